@@ -1,0 +1,6 @@
+# Toolchain file for the MinGW-w64 cross compilers. VEXA_MINGW_TARGET names the target triplet.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VEXA_MINGW_TARGET)
+set(CMAKE_C_COMPILER ${VEXA_MINGW_TARGET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VEXA_MINGW_TARGET}-g++-posix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/run-windows)
