@@ -1,16 +1,18 @@
 // The loader runs destructor functions both for dlclose() and at process exit. The order tells the
-// two apart: exit() runs the library's atexit() handlers before them, dlclose() after them.
-#include <cstdlib>
-
+// two apart: exit() runs the library's static destructors before them, dlclose() after them.
 #include "platform/library.h"
 
 namespace {
 
 bool process_exiting = false;
 
+struct ExitWatch {
+  ~ExitWatch() { process_exiting = true; }
+};
+
 [[gnu::constructor]] void library_loaded() {
   vexa::on_library_load();
-  std::atexit([] { process_exiting = true; });
+  static const ExitWatch watch;
 }
 
 [[gnu::destructor]] void library_unloading() {

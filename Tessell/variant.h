@@ -1,0 +1,61 @@
+// What sets Tessell, the engine of the VX3310, apart, as numbers and traits. Each engine's build
+// finds its own variant.h first.
+#pragma once
+
+#include <cstdint>
+
+namespace vexa::engine::variant {
+
+// Identity
+inline constexpr char generation_name[] = "KB11";
+inline constexpr uint16_t generation = 11;
+inline constexpr uint16_t engine_type = 1;
+inline constexpr uint16_t engine_version = 0x040A;
+inline constexpr uint32_t chip_type = 0;
+inline constexpr uint32_t any_chip_type = 2;  // what a file that names no chip stands for
+
+// Limits
+inline constexpr int drive_channels = 32;
+inline constexpr int sense_channels = 20;
+inline constexpr int sense_mask_words = 2;
+inline constexpr int drive_mask_words = 3;
+inline constexpr int drive_mask_bits_per_word = 16;
+inline constexpr uint16_t min_scan_frequency = 500;  // 0.1 kHz
+
+// Runtime
+inline constexpr char config_file_name[] = "TL.cfg";
+inline constexpr char reset_notice_text[] = "KB11 reset";
+inline constexpr bool needs_cipher = true;
+inline constexpr bool guards_control_writes = false;
+inline constexpr bool ignores_host_value_message = false;
+inline constexpr bool sends_panel_limits = false;
+inline constexpr bool sets_frame_rates_while_stopped = true;
+inline constexpr uint16_t movement_threshold_mask = 0x00FF;
+
+// Record handler
+inline constexpr bool has_chip_reset_bit = false;
+inline constexpr bool has_microcontroller = false;
+inline constexpr bool has_sensitivity_records = false;
+inline constexpr bool has_idle_timeout = true;
+inline constexpr bool has_gain_scan = false;
+inline constexpr bool has_frequency_scan = true;
+inline constexpr bool scans_when_noisy = true;
+inline constexpr bool has_reset_aliases = true;
+inline constexpr bool reset_clears_pending_test = true;
+inline constexpr bool bring_up_clears_pending_test = false;
+inline constexpr bool reports_mode_after_reset = true;
+inline constexpr bool remembers_test_start = true;
+inline constexpr bool refuses_self_test_when_busy = true;
+inline constexpr bool restarts_for_tuning_when_active = true;
+inline constexpr bool announces_tuning_after_bring_up = false;
+
+// Configuration
+inline constexpr int config_record_words = 10448;
+
+// Chip driver
+
+// Pipeline
+
+// Manufacturing tests and sensor tuning
+
+}  // namespace vexa::engine::variant

@@ -1,0 +1,36 @@
+# vexa_add_engine(NAME VARIANT folder SOURCES source...)
+#
+# Compiles the core and the given sources into NAME_core, with the folder's variant.h and
+# registers.h first on the include path, and builds the engine from that.
+
+set(engine_core ${CMAKE_CURRENT_LIST_DIR})
+
+# What every engine has.
+set(engine_core_sources
+  # Runtime
+  runtime/callbacks.cpp
+  runtime/chip_link.cpp
+  runtime/executor.cpp
+  runtime/log.cpp
+  runtime/message.cpp
+  runtime/protocol.cpp
+  runtime/ring.cpp
+
+  # Configuration
+
+  # Chip driver
+
+  # Record handler
+
+  # Manufacturing tests and sensor tuning
+
+  # Pipeline
+)
+list(TRANSFORM engine_core_sources PREPEND ${engine_core}/)
+
+function(vexa_add_engine name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "VARIANT" "SOURCES")
+  add_library(${name}_core STATIC ${engine_core_sources} ${arg_SOURCES})
+  target_include_directories(${name}_core BEFORE PUBLIC ${arg_VARIANT})
+  target_link_libraries(${name}_core PUBLIC vexa_platform)
+endfunction()

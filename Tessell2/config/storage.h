@@ -1,0 +1,31 @@
+// The settings' ways in and out: the configuration file and the host's ConfigurationRecord. The
+// caller serialises all of these.
+#pragma once
+
+#include <string>
+
+#include "Tessell2/config/settings.h"
+
+namespace vexa::engine {
+
+// What the engine's file format keeps between a load and a save.
+struct ConfigFile {};
+
+// Gets ready whatever the format needs from outside, such as the cipher library. Logs a failure.
+// Loading and saving call it too, when they come to need that.
+bool prepare_config_file(ConfigFile& file);
+
+// 0 or a negative code, after the format's own error lines.
+int load_config(ConfigFile& file, const std::string& path, Settings& settings);
+// `frames_processed`: whether the pipeline has run since the last load.
+int save_config(ConfigFile& file, const std::string& path, const Settings& settings,
+                bool frames_processed);
+
+using ConfigurationRecord = std::array<uint32_t, variant::config_record_words>;
+
+void export_config_record(const Settings& settings, ConfigurationRecord& record);
+// Takes the number of frequency configurations, followed by the exported form. Returns -1, and
+// changes nothing, for a count above the limit or a record too short for its count.
+int import_config_record(std::span<const uint32_t> record, Settings& settings);
+
+}  // namespace vexa::engine
