@@ -25,6 +25,7 @@ set(engine_core_sources
   # Manufacturing tests and sensor tuning
 
   # Pipeline
+  pipeline/class_table.cpp
 )
 list(TRANSFORM engine_core_sources PREPEND ${engine_core}/)
 

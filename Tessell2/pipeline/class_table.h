@@ -1,4 +1,4 @@
-// The bounds by which the object classifier sorts blobs.
+// The object classifier: the bounds by which it sorts blobs, and the sorting.
 #pragma once
 
 #include <array>
@@ -7,16 +7,38 @@
 namespace vexa::engine {
 
 enum class ObjectClass : uint8_t { hover, stylus, finger, palm, eraser, water, no_match };
-inline constexpr int class_count = 6;
-inline constexpr int feature_count = 10;
+inline constexpr int class_count = 6;  // those that have ranges
+inline constexpr std::array<const char*, class_count + 1> class_names{
+    "HOVER", "STYLUS", "FINGER", "PALM", "ERASER", "WATER", "NO_MATCH"};
 
+// What is measured of a blob, in this order:
+//   0  Peak Value
+//   1  Energy Value
+//   2  Number of PIXELS in blob
+//   3  ratio of Energy to base area
+//   4  ratio of Energy to Peak Value
+//   5  likeness of shape to letter L
+//   6  sum of square of each pixel in blob
+//   7  ratio of sum of energy squared to sum of energy of pixels in blob
+//   8  ratio of the peak to the average of the rest
+//   9  ratio of the peak to the 8 adjacent pixels
+inline constexpr int feature_count = 10;
+using FeatureVector = std::array<int32_t, feature_count>;
+
+// Both bounds belong to the range.
 struct FeatureRange {
   int32_t low;
   int32_t high;
 };
 
+using ClassRanges = std::array<FeatureRange, feature_count>;
+using ClassPriority = std::array<ObjectClass, class_count + 1>;  // no_match comes last
+
 struct ClassTable {
-  std::array<std::array<FeatureRange, feature_count>, class_count> ranges;
+  std::array<ClassRanges, class_count> ranges;
+  // A binary configuration file carries them; classify_blob() needs none.
+  std::array<std::array<uint32_t, feature_count>, class_count> match_flags;
+  ClassPriority priority;
 };
 
 // The built-in table.
@@ -24,5 +46,8 @@ ClassTable init_classifier_tables();
 
 // Runs classifier_mode_0, 1 or 2; any other mode leaves the table as it was loaded.
 void apply_classifier_startup_mode(ClassTable& table, int32_t mode);
+
+// The first class of the priority list whose ranges hold all the features, or no_match.
+ObjectClass classify_blob(const ClassTable& table, const FeatureVector& features);
 
 }  // namespace vexa::engine
