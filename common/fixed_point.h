@@ -20,4 +20,14 @@ constexpr int16_t saturate16(int32_t value) {
   return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
+constexpr int32_t saturate32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Toward zero. A value out of range saturates, and what is not a number becomes 0.
+constexpr int32_t truncate32(double value) {
+  if (value != value) return 0;
+  return static_cast<int32_t>(std::clamp<double>(value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace vexa
