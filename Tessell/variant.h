@@ -25,7 +25,6 @@ inline constexpr uint16_t min_scan_frequency = 500;  // 0.1 kHz
 // Runtime
 inline constexpr char config_file_name[] = "TL.cfg";
 inline constexpr char reset_notice_text[] = "KB11 reset";
-inline constexpr bool needs_cipher = true;
 inline constexpr bool guards_control_writes = false;
 inline constexpr bool ignores_host_value_message = false;
 inline constexpr bool sends_panel_limits = false;
@@ -34,12 +33,12 @@ inline constexpr uint16_t movement_threshold_mask = 0x00FF;
 
 // Record handler
 inline constexpr bool has_chip_reset_bit = false;
-inline constexpr bool has_microcontroller = false;
-inline constexpr bool has_sensitivity_records = false;
+inline constexpr bool has_extra_records = false;
 inline constexpr bool has_idle_timeout = true;
 inline constexpr bool has_gain_scan = false;
 inline constexpr bool has_frequency_scan = true;
 inline constexpr bool scans_when_noisy = true;
+inline constexpr bool awaits_frequency_marker = true;
 inline constexpr bool has_reset_aliases = true;
 inline constexpr bool reset_clears_pending_test = true;
 inline constexpr bool bring_up_clears_pending_test = false;

@@ -10,17 +10,26 @@ set(engine_core_sources
   # Runtime
   runtime/callbacks.cpp
   runtime/chip_link.cpp
+  runtime/configuration.cpp
+  runtime/engine_commands.cpp
   runtime/executor.cpp
+  runtime/host_control.cpp
+  runtime/lifecycle.cpp
   runtime/log.cpp
   runtime/message.cpp
   runtime/protocol.cpp
   runtime/ring.cpp
+  runtime/settings_store.cpp
 
   # Configuration
 
   # Chip driver
 
   # Record handler
+  machine/bring_up.cpp
+  machine/host_commands.cpp
+  machine/machine.cpp
+  machine/scanning.cpp
 
   # Manufacturing tests and sensor tuning
 

@@ -24,9 +24,7 @@ inline constexpr uint16_t min_scan_frequency = 125;  // 0.1 kHz
 
 // Runtime
 inline constexpr char config_file_name[] = "TL4.cfg";
-inline constexpr char firmware_file_name[] = "NR50.bin";  // reserved: the chip takes no download
 inline constexpr char reset_notice_text[] = "KB12 reset";
-inline constexpr bool needs_cipher = false;
 inline constexpr bool guards_control_writes = true;
 inline constexpr bool ignores_host_value_message = true;
 inline constexpr bool sends_panel_limits = true;
@@ -35,12 +33,12 @@ inline constexpr uint16_t movement_threshold_mask = 0xFFFF;
 
 // Record handler
 inline constexpr bool has_chip_reset_bit = true;
-inline constexpr bool has_microcontroller = false;
-inline constexpr bool has_sensitivity_records = false;
+inline constexpr bool has_extra_records = false;
 inline constexpr bool has_idle_timeout = false;
 inline constexpr bool has_gain_scan = true;
 inline constexpr bool has_frequency_scan = false;
 inline constexpr bool scans_when_noisy = false;
+inline constexpr bool awaits_frequency_marker = false;
 inline constexpr bool has_reset_aliases = true;
 inline constexpr bool reset_clears_pending_test = false;
 inline constexpr bool bring_up_clears_pending_test = true;

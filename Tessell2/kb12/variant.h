@@ -26,7 +26,6 @@ inline constexpr uint16_t min_scan_frequency = 125;  // 0.1 kHz
 inline constexpr char config_file_name[] = "TL2.cfg";
 inline constexpr char firmware_file_name[] = "vx3330.bin";
 inline constexpr char reset_notice_text[] = "KB12 reset";
-inline constexpr bool needs_cipher = true;
 inline constexpr bool guards_control_writes = true;
 inline constexpr bool ignores_host_value_message = true;
 inline constexpr bool sends_panel_limits = false;
@@ -35,12 +34,12 @@ inline constexpr uint16_t movement_threshold_mask = 0x00FF;
 
 // Record handler
 inline constexpr bool has_chip_reset_bit = true;
-inline constexpr bool has_microcontroller = true;  // and with it the GSM and HSYNC tests
-inline constexpr bool has_sensitivity_records = true;
+inline constexpr bool has_extra_records = true;
 inline constexpr bool has_idle_timeout = true;
 inline constexpr bool has_gain_scan = true;
 inline constexpr bool has_frequency_scan = true;
 inline constexpr bool scans_when_noisy = false;
+inline constexpr bool awaits_frequency_marker = true;
 inline constexpr bool has_reset_aliases = false;
 inline constexpr bool reset_clears_pending_test = true;
 inline constexpr bool bring_up_clears_pending_test = false;

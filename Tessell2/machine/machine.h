@@ -53,7 +53,7 @@ struct FrequencyScan {
   bool mode_marker_seen = false;
   int scan_index = 0;
   ScanNoise scan_noise{};
-  uint64_t end_time_ms = 0;  // of the last scan; 0 if there has been none since the bring-up
+  uint64_t due_time_ms = 0;  // no scan starts until this has passed
   uint32_t interval_ms = 0;
 };
 
@@ -71,7 +71,8 @@ struct Machine {
 
   Requests requests;
   bool test_start_requested = false;
-  bool hop_baseline_wait = false;
+  bool hop_baseline_wait = false;  // frames are still those of the old frequency
+  bool halted = false;             // a reload has failed; only a new start of the engine goes on
 
   std::atomic<uint16_t> idle_timeout_ms = 0;
   uint64_t idle_timer_start_ms = 0;

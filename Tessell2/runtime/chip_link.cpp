@@ -15,6 +15,10 @@ enum : uint16_t {
   sync = 0x0020,
   register_read = 0x00D1,
   register_write = 0x00D2,
+  panel_size = 0x00DA,
+  row_map = 0x00DB,
+  column_map = 0x00DC,
+  panel_limits = 0x00DD,
   interrupt_mode_setup = 0x00DE,
   interrupt_read = 0x00F4,
   drive_test = 0x00F8,
@@ -25,6 +29,7 @@ enum : uint16_t {
 
 constexpr size_t max_packet_size = 512;
 constexpr size_t max_read_words = 512;
+constexpr size_t max_reply_size = 8192;
 constexpr uint32_t reply_timeout_ms = 2000;
 
 using PacketBuffer = std::array<uint8_t, max_packet_size>;
@@ -51,15 +56,20 @@ bool chip_is_absent(uint16_t address, Words words) {
   return low8(words[0]) == 0x00 || low8(words[0]) == 0xFF;
 }
 
+void send_channel_map(uint16_t id, Bytes map) {
+  PacketBuffer buffer;
+  WireWriter packet(buffer);
+  packet.u16(id).u16(0).u16(0).u16(static_cast<uint16_t>(map.size())).bytes(map);
+  send_packet(packet.written());
+}
+
 void interrupt_thread(ChipLink& link) {
-  link.interrupt_thread_id = platform::current_thread_id();
   while (!link.stopping) {
     link.interrupt_event.wait();
     if (link.engine_running && !link.stopping) {
       send_packet({packet_id::interrupt_read, 1, link.interrupt_read_words});
     }
   }
-  link.interrupt_thread_id = 0;
 }
 
 void start_interrupt_thread(ChipLink& link) {
@@ -104,7 +114,7 @@ int write_chip_registers(uint16_t address, Bytes data) {
 void deliver_register_reply(ChipLink& link, Bytes payload) {
   RegisterRead& read = link.read;
   const platform::Guard guard(read.lock);
-  if (!read.awaited) return;
+  if (!read.awaited || payload.size() > max_reply_size) return;
   WireReader reply(payload);
   reply.array(read.destination);
   read.complete = reply.ok();
@@ -122,6 +132,16 @@ void deliver_frame(ChipLink& link, Bytes payload) {
   const uint16_t status = frame.u16();
   const Bytes data = frame.bytes(frame.u16());
   if (frame.ok()) queue_chip_frame(link.ring, tag, status, data);
+}
+
+void send_setup_packets(int rows, int cols, const RowMap& row_map, const ColumnMap& col_map) {
+  send_sync_packet();
+  if constexpr (variant::sends_panel_limits) {
+    send_packet({packet_id::panel_limits, 0, max_rows, max_cols});
+  }
+  send_packet({packet_id::panel_size, 0, low16(rows), low16(cols)});
+  send_channel_map(packet_id::row_map, Bytes(row_map).first(rows));
+  send_channel_map(packet_id::column_map, Bytes(col_map).first(cols));
 }
 
 int send_sync_packet() { return send_packet({packet_id::sync, 3, 0, 0, 0}); }
@@ -172,6 +192,13 @@ void request_stop(ChipLink& link) {
   wake_receive_thread(link.ring);
   link.interrupt_event.set();
   link.read.reply_event.set();
+  link.stop_event.set();
+}
+
+void clear_stop(ChipLink& link) {
+  link.ring.ring_event.reset();
+  link.stop_event.reset();
+  link.stopping = false;
 }
 
 }  // namespace vexa::engine

@@ -30,13 +30,13 @@ struct ChipLink {
   std::atomic<bool> engine_running = false;
   // Tells the engine's threads to end.
   std::atomic<bool> stopping = false;
+  platform::Event stop_event;
 
   // The board fetches frames by itself and puts a head on each. Otherwise it announces them, and
   // the interrupt thread asks for each.
   std::atomic<bool> frame_header_mode = false;
   std::atomic<uint16_t> interrupt_read_words = 0;
   platform::Event interrupt_event;
-  std::atomic<platform::ThreadId> interrupt_thread_id = 0;
   platform::Thread interrupt_thread;
 };
 
@@ -49,6 +49,9 @@ int write_chip_registers(uint16_t address, Bytes data);
 void deliver_register_reply(ChipLink& link, Bytes payload);
 // Queues the payload of a frame packet, unless it is malformed.
 void deliver_frame(ChipLink& link, Bytes payload);
+
+// Tells the board the panel's size and its channel maps.
+void send_setup_packets(int rows, int cols, const RowMap& row_map, const ColumnMap& col_map);
 
 int send_sync_packet();
 int send_bridge_reset();
@@ -68,5 +71,7 @@ int send_sense_test_packet(const ChipLink& link, uint16_t enable_register, const
 
 // Tells the threads to end, and cuts their waits short.
 void request_stop(ChipLink& link);
+// Takes that back, once they have ended.
+void clear_stop(ChipLink& link);
 
 }  // namespace vexa::engine

@@ -16,13 +16,37 @@ struct SettingsStore {
   platform::Lock lock;  // held for a whole load or import
   Settings settings;
   ConfigFile file;
-  std::string config_path;  // where an import saves, and a reset reloads
-  std::string name_in_use;  // the file that the receive thread was started with
+  std::string config_path;  // where an import saves
+  std::string name_in_use;  // what the receive thread loads, at its start and after a reset
   ConfigurationRecord record{};
 
   std::atomic<bool> record_built = false;
   std::atomic<bool> changed = false;
   std::atomic<bool> frames_processed = false;  // since the last load
 };
+
+// Both paths become the engine's file beside the host executable. False if that is too long.
+bool use_default_config_path(SettingsStore& store);
+
+// Loads the file in use, and makes `settings` a copy of the result, unchecked. 0, -1, or -128 for
+// the file of another chip.
+int reload_settings(SettingsStore& store, Settings& settings);
+
+// Brings the receive thread's copy up to date, unless a load or an import is under way.
+void adopt_changed_settings(SettingsStore& store, Settings& settings);
+
+// Makes one change in both copies.
+template <typename Change>
+void amend_settings(SettingsStore& store, Settings& settings, Change change) {
+  change(settings);
+  const platform::Guard guard(store.lock);
+  change(store.settings);
+}
+
+void refresh_config_record(SettingsStore& store);
+
+// The host's two ways to change the settings. Neither reprograms the chip.
+bool load_host_file(SettingsStore& store, const std::string& path);
+bool import_host_record(SettingsStore& store, std::span<const uint32_t> record);
 
 }  // namespace vexa::engine
