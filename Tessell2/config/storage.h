@@ -21,6 +21,9 @@ int load_config(ConfigFile& file, const std::string& path, Settings& settings);
 int save_config(ConfigFile& file, const std::string& path, const Settings& settings,
                 bool frames_processed);
 
+// Fills in the settings that default to the value of another one.
+void complete_settings(Settings& settings);
+
 using ConfigurationRecord = std::array<uint32_t, variant::config_record_words>;
 
 void export_config_record(const Settings& settings, ConfigurationRecord& record);
