@@ -22,6 +22,8 @@ set(engine_core_sources
   runtime/settings_store.cpp
 
   # Configuration
+  config/field.cpp
+  config/record.cpp
 
   # Chip driver
 

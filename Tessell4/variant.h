@@ -50,6 +50,9 @@ inline constexpr bool announces_tuning_after_bring_up = true;
 
 // Configuration
 inline constexpr int config_record_words = 12110;
+inline constexpr int record_head_words = 164;
+inline constexpr int record_block_words = 729;
+inline constexpr bool records_discrete_buttons = true;
 
 // Chip driver
 

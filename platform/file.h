@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 namespace vexa::platform {
 
 enum class FileResult { ok, cannot_open, cannot_transfer };
+
+// In bytes, or SIZE_MAX for a file longer than that.
+std::optional<size_t> file_size(const std::string& path);
 
 // Reads a file, or its first `limit` bytes.
 FileResult read_file(const std::string& path, std::vector<uint8_t>& contents,

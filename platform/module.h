@@ -23,6 +23,9 @@ class Module {
   explicit operator bool() const { return handle_ != nullptr; }
   bool operator==(const Module&) const = default;
 
+  // Gives up the reference, and leaves the library loaded for the life of the process.
+  void keep_loaded() { handle_ = nullptr; }
+
   // Points `function` at the export of that name. False, and null, if there is none.
   template <typename Function>
   bool bind(Function*& function, const char* name) const {

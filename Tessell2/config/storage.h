@@ -5,11 +5,9 @@
 #include <string>
 
 #include "Tessell2/config/settings.h"
+#include "config_file.h"  // ConfigFile: what the engine's format keeps between a load and a save
 
 namespace vexa::engine {
-
-// What the engine's file format keeps between a load and a save.
-struct ConfigFile {};
 
 // Gets ready whatever the format needs from outside, such as the cipher library. Logs a failure.
 // Loading and saving call it too, when they come to need that.
@@ -22,6 +20,9 @@ int save_config(ConfigFile& file, const std::string& path, const Settings& setti
                 bool frames_processed);
 
 // Fills in the settings that default to the value of another one.
+void complete_settings(Settings& settings);
+
+// Fills in the settings that a file may leave to follow others. Call it before applying them.
 void complete_settings(Settings& settings);
 
 using ConfigurationRecord = std::array<uint32_t, variant::config_record_words>;

@@ -3,9 +3,16 @@
 
 #include <cerrno>
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 
 namespace vexa::platform {
+
+std::optional<size_t> file_size(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<size_t>(std::min<uint64_t>(status.st_size, SIZE_MAX));
+}
 
 bool may_replace(const std::string& path) {
   struct stat status;

@@ -1,11 +1,19 @@
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 
 namespace vexa::platform {
+
+std::optional<size_t> file_size(const std::string& path) {
+  struct _stat64 status;
+  if (_stat64(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<size_t>(std::min<uint64_t>(status.st_size, SIZE_MAX));
+}
 
 bool may_replace(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -1,0 +1,120 @@
+// Loads and saves the configuration text: a readable head, then an enciphered block.
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "Tessell2/config/storage.h"
+#include "Tessell2/config/text/enciphered_section.h"
+#include "Tessell2/config/text/sections.h"
+#include "Tessell2/config/text/writer.h"
+#include "Tessell2/runtime/log.h"
+#include "platform/file.h"
+
+namespace vexa::engine {
+namespace {
+
+using platform::FileResult;
+
+// Results of a load, besides the parser's.
+constexpr int load_failed = -1;
+constexpr int cannot_measure = -2;
+constexpr int no_memory_for_text = -4;
+constexpr int cannot_read = -5;
+
+// Results of a save, besides the cipher's.
+constexpr int cannot_create = -127;
+constexpr int cannot_write = -129;
+
+int fail(int result, const char* message) {
+  log_error("%s", message);
+  return result;
+}
+
+int fail_with_errno(int result, const char* message) {
+  log_error("%s (%d)", message, errno);
+  return result;
+}
+
+int read_text(const std::string& path, std::string& text) {
+  if (path.empty()) return fail(load_failed, "config file not specified!");
+  const std::optional<size_t> size = platform::file_size(path);
+  std::vector<uint8_t> contents;
+  const FileResult result = platform::read_file(path, contents, size.value_or(0));
+  if (result == FileResult::cannot_open) {
+    return fail_with_errno(load_failed, "couldn't open config file!!");
+  }
+  if (!size) return fail_with_errno(cannot_measure, "couldn't scan file!");
+  if (result != FileResult::ok) return fail_with_errno(cannot_read, "read config failed!!");
+  text.assign(contents.begin(), contents.end());
+  return 0;
+}
+
+int parse_into(Settings& settings, std::string text) {
+  return parse_config_text(std::move(text), [&](const auto&... delivery) {
+    return dispatch_config_section(settings, delivery...);
+  });
+}
+
+int load_config_file(Cipher& cipher, const std::string& path, Settings& settings) {
+  std::string text;
+  if (const int result = read_text(path, text)) return result;
+  settings.classifier_startup_mode = 0;
+
+  const std::optional<size_t> block = find_enciphered_section(text);
+  if (!block) return parse_into(settings, std::move(text));
+
+  std::optional<std::string> deciphered =
+      decipher_config_section(cipher, std::string_view(text).substr(*block));
+  if (!deciphered) return fail(load_failed, "Decryption failed!!");
+
+  // The readable head comes second, so that what a person edits there holds.
+  text.resize(*block);
+  if (parse_into(settings, std::move(*deciphered)) != 0 ||
+      parse_into(settings, std::move(text)) != 0) {
+    return fail(load_failed, "Parse error!");
+  }
+  return 0;
+}
+
+int write_config_file(Cipher& cipher, const std::string& path, const Settings& settings) {
+  ConfigText text = write_config_text(settings);
+  std::string file = std::move(text.readable);
+  if (const int result = encipher_config_section(cipher, std::move(text.complete), file)) {
+    return result;
+  }
+  file += "\r\n\r\n; End of File\r\n";
+
+  const FileResult result = platform::replace_file(path, wire_bytes(std::span(file)));
+  if (result == FileResult::cannot_open) {
+    log_error("cannot create config file: %s(%s)", path.c_str(), std::strerror(errno));
+    return cannot_create;
+  }
+  if (result != FileResult::ok) {
+    log_error("error writing config file");
+    return fail(cannot_write, "unable to write encrypted data!");
+  }
+  log_debug("config file written.");
+  return 0;
+}
+
+}  // namespace
+
+bool prepare_config_file(ConfigFile& file) { return file.cipher.bind(); }
+
+int load_config(ConfigFile& file, const std::string& path, Settings& settings) try {
+  return load_config_file(file.cipher, path, settings);
+} catch (const std::bad_alloc&) {
+  errno = ENOMEM;
+  return fail_with_errno(no_memory_for_text, "insufficient memory!!");
+}
+
+int save_config(ConfigFile& file, const std::string& path, const Settings& settings, bool) try {
+  return write_config_file(file.cipher, path, settings);
+} catch (const std::bad_alloc&) {
+  return fail(out_of_memory, "insufficient memory");
+}
+
+// A text states every setting for itself.
+void complete_settings(Settings&) {}
+
+}  // namespace vexa::engine
