@@ -2,7 +2,9 @@
 // finds its own variant.h first.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vexa::engine::variant {
 
@@ -61,6 +63,35 @@ inline constexpr bool checks_key_length = true;
 inline constexpr bool unloads_cipher = false;
 
 // Chip driver
+inline constexpr char driver_name[] = "kb11";
+inline constexpr char no_default_frequency_text[] = "couldn't find default scan freq!";
+inline constexpr std::array<uint16_t, 2> chip_ids{0x91, 0x92};
+// A drive channel and a sense channel that cannot both be in use.
+inline constexpr std::array<std::array<int, 2>, 2> exclusive_channels{{{15, 9}, {16, 10}}};
+inline constexpr int sense_mask_bits_per_word = 10;
+inline constexpr int sense_channels_per_bank = 10;
+inline constexpr int first_sense_bank = 0;
+inline constexpr int drive_sequence_words = 128;
+inline constexpr int drive_pattern_words = 4;
+inline constexpr int16_t full_waveform_gain = 256;  // 1/256
+inline constexpr uint32_t dco_reference = 328;      // the frequency that counts 2048, in 0.1 kHz
+inline constexpr std::optional<int> fixed_target_peak = 1500;
+inline constexpr bool logs_chip_id = false;
+inline constexpr bool logs_dco_words = true;
+inline constexpr bool falls_back_to_any_frequency = false;
+inline constexpr bool adopts_fallback_frequency = false;
+inline constexpr bool decodes_through_index_maps = true;
+inline constexpr bool writes_channel_setting_by_word = false;
+inline constexpr bool calibrates_on_normal_clock = true;
+inline constexpr bool stops_to_change_rate = false;
+inline constexpr bool hop_sets_channels_alike = true;
+inline constexpr bool keeps_config_until_hop = false;
+inline constexpr bool refuses_to_scan_empty_config = false;
+inline constexpr bool has_test_frequency = false;
+inline constexpr bool tests_keep_drive_flags = false;
+inline constexpr bool announces_line_test_setup = true;
+inline constexpr bool pixel_test_sets_mode_first = true;
+inline constexpr bool full_pixel_setup_settles = true;
 
 // Pipeline
 

@@ -26,6 +26,18 @@ set(engine_core_sources
   config/record.cpp
 
   # Chip driver
+  chip/bring_up.cpp
+  chip/builders.cpp
+  chip/configure.cpp
+  chip/dco.cpp
+  chip/decode.cpp
+  chip/drive_codes.cpp
+  chip/driver.cpp
+  chip/frequency_change.cpp
+  chip/normalisation.cpp
+  chip/power.cpp
+  chip/tables.cpp
+  chip/test_setups.cpp
 
   # Record handler
   machine/bring_up.cpp

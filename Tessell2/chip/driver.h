@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Tessell2/chip/frame_layout.h"
+#include "Tessell2/chip/tables.h"
 #include "Tessell2/config/settings.h"
 #include "Tessell2/runtime/chip_link.h"
 
@@ -26,6 +27,11 @@ struct ChipDriver {
   uint16_t dco_nmin = 0;
   uint16_t dco_nmax = 0;
 
+  // As last built.
+  std::array<uint16_t, 2> dco_control{};
+  PhaseTable phase_table{};
+  DriveSequence drive_sequence{};
+
   const FrequencyConfiguration* current_freq_config = &settings.chip.freq_config[0];
   std::atomic<uint16_t> current_freq_config_index = 0;
   std::atomic<int16_t> gain_scan_request = -1;  // an index, or -1
@@ -36,6 +42,7 @@ struct ChipDriver {
   std::atomic<uint16_t> idle_frame_rate = 0;
 
   // Manufacturing tests. A set-up that is done takes its short form next time.
+  uint16_t man_test_freq_config_index = 0;
   bool offset_flag = true;  // the OFFSET pass, with the drive off; otherwise the TEST pass
   bool drive_setup_done = false;
   bool sense_setup_done = false;
@@ -47,7 +54,9 @@ struct ChipDriver {
 // Starts the work message afresh.
 EngineMessage& begin_message(ChipDriver& chip);
 // Executes the work message, unless something could not be appended. Logs a failure; 0 or -1.
-int send_message(ChipDriver& chip);
+// A register write that fails is logged, and as a rule the program goes on.
+enum class FailedWrites { pass, fail };
+int send_message(ChipDriver& chip, FailedWrites failed_writes = FailedWrites::pass);
 
 // Identifies the chip, selects the frequency configurations, checks the settings and fills the
 // layout. Returns the frequency that DefaultScanFrequency is to hold from now on, or -1.
@@ -55,6 +64,8 @@ int configure_chip(ChipDriver& chip);
 void build_channel_index_maps(FrameLayout& layout, const ChipConfiguration& config);
 
 uint16_t get_current_frequency(const ChipDriver& chip);
+// The configuration that the manufacturing tests scan with.
+const FrequencyConfiguration& test_freq_config(const ChipDriver& chip);
 uint8_t get_freq_config_count(const ChipConfiguration& config);
 void clear_chip_config(ChipConfiguration& config);
 

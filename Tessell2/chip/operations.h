@@ -1,5 +1,5 @@
 // The register programs. Each builds one message, executes it and returns 0 or -1; what the chip
-// answers comes back to the record handler. An engine defines those that its traits call for.
+// answers comes back to the record handler. An engine calls those that its traits allow.
 #pragma once
 
 #include "Tessell2/chip/driver.h"

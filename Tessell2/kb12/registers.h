@@ -1,7 +1,7 @@
 // The KB12 register map. Addresses count 16-bit words.
 #pragma once
 
-#include <cstdint>
+#include "Tessell2/chip/register_values.h"
 
 namespace vexa::engine::reg {
 
@@ -52,3 +52,42 @@ inline constexpr uint16_t calibration_words = 0x6080;  // 20 words
 inline constexpr uint16_t frequency_ratio = 0x60C8;
 
 }  // namespace vexa::engine::reg
+
+namespace vexa::engine::reg_value {
+
+inline constexpr uint16_t scan_mode_active = 0x20;
+inline constexpr uint16_t scan_mode_idle = 0x40;
+inline constexpr uint16_t scan_setting = 1;
+inline constexpr uint16_t run_restart_in_frequency_scan = 0x81;
+inline constexpr uint16_t control_status_bits = 0x01C0;
+inline constexpr uint16_t frame_mode_hsync = 9;
+inline constexpr uint16_t hsync_limit = 0x7FFF;
+inline constexpr uint16_t gsm_test_start = 0x1F;
+
+inline constexpr uint16_t afe_setting = 0;
+inline constexpr uint16_t afe_dco_measurement = 0x4E00;
+inline constexpr uint16_t afe_calibration = 0x1002;
+inline constexpr uint16_t afe_scanning = 0;
+inline constexpr uint16_t dco_measurement_setting = 0x0030;
+inline constexpr uint16_t front_end_setting = 0x000A;
+inline constexpr std::array<uint16_t, 4> drive_enable_flags{0, 0, 0, 0x2000};
+inline constexpr std::array<uint16_t, 3> sense_enable_flags{};
+
+// The three frame buffers, as the chip is told them and as the board reads them.
+inline constexpr std::array<uint16_t, 3> frame_buffers{0x089C, 0x1068, 0x1834};
+inline constexpr std::array<uint16_t, 3> frame_addresses = frame_buffers;
+
+inline constexpr std::array<RegisterWrite, 4> idle_detection{{
+    {reg::idle_threshold_positive, idle_threshold_positive},
+    {reg::idle_threshold_negative, idle_threshold_negative},
+    {reg::idle_limit_positive, idle_limit_positive},
+    {reg::idle_limit_negative, idle_limit_negative},
+}};
+
+}  // namespace vexa::engine::reg_value
+
+namespace vexa::engine::setting_address {
+
+inline constexpr uint16_t all_channels = 0x0100;
+
+}  // namespace vexa::engine::setting_address

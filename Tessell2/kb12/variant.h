@@ -2,7 +2,9 @@
 // finds its own variant.h first.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace vexa::engine::variant {
 
@@ -62,6 +64,37 @@ inline constexpr bool checks_key_length = false;
 inline constexpr bool unloads_cipher = true;
 
 // Chip driver
+inline constexpr char driver_name[] = "kb12";
+inline constexpr char no_default_frequency_text[] = "couldn't find default scan freq!";
+inline constexpr char no_dco_calibration_text[] = "Invalid DCO Calibration! cannot set freq.!!";
+inline constexpr std::array<uint16_t, 3> chip_ids{0xA1, 0xA2, 0xA3};
+// A drive channel and a sense channel that cannot both be in use.
+inline constexpr std::array<std::array<int, 2>, 0> exclusive_channels{};
+inline constexpr int sense_mask_bits_per_word = 10;
+inline constexpr int sense_channels_per_bank = 9;
+inline constexpr int first_sense_bank = 0;
+inline constexpr int drive_sequence_words = 400;
+inline constexpr int drive_pattern_words = 7;
+inline constexpr int16_t full_waveform_gain = 255;  // 1/256
+inline constexpr uint32_t dco_reference = 328;      // the frequency that counts 2048, in 0.1 kHz
+inline constexpr std::optional<int> fixed_target_peak = std::nullopt;
+inline constexpr bool logs_chip_id = true;
+inline constexpr bool logs_dco_words = false;
+inline constexpr bool falls_back_to_any_frequency = true;
+inline constexpr bool adopts_fallback_frequency = true;
+inline constexpr bool decodes_through_index_maps = false;
+inline constexpr bool writes_channel_setting_by_word = false;
+inline constexpr bool calibrates_on_normal_clock = false;
+inline constexpr bool stops_to_change_rate = true;
+inline constexpr bool second_frequency_is_lower = false;
+inline constexpr bool hop_sets_channels_alike = false;
+inline constexpr bool keeps_config_until_hop = true;
+inline constexpr bool refuses_to_scan_empty_config = true;
+inline constexpr bool has_test_frequency = true;
+inline constexpr bool tests_keep_drive_flags = true;
+inline constexpr bool announces_line_test_setup = true;
+inline constexpr bool pixel_test_sets_mode_first = false;
+inline constexpr bool full_pixel_setup_settles = true;
 
 // Pipeline
 
