@@ -94,6 +94,12 @@ inline constexpr bool pixel_test_sets_mode_first = true;
 inline constexpr bool full_pixel_setup_settles = true;
 
 // Pipeline
+inline constexpr int max_labels = 24;
+inline constexpr int moment_shift = 1;  // bits dropped from each term of a blob's moments
+inline constexpr bool has_esd_clamp = false;
+inline constexpr bool normalises_before_baseline = true;
+inline constexpr bool drops_spikes_after_filtering = true;
+inline constexpr bool scan_noise_omits_mean = false;
 
 // Manufacturing tests and sensor tuning
 

@@ -48,7 +48,22 @@ set(engine_core_sources
   # Manufacturing tests and sensor tuning
 
   # Pipeline
+  pipeline/baseline.cpp
+  pipeline/blobs.cpp
   pipeline/class_table.cpp
+  pipeline/conditioning.cpp
+  pipeline/debounce.cpp
+  pipeline/detection.cpp
+  pipeline/edges.cpp
+  pipeline/episode.cpp
+  pipeline/noise.cpp
+  pipeline/pipeline.cpp
+  pipeline/reports.cpp
+  pipeline/samples.cpp
+  pipeline/snapping.cpp
+  pipeline/touch_list.cpp
+  pipeline/tracking.cpp
+  pipeline/water.cpp
 )
 list(TRANSFORM engine_core_sources PREPEND ${engine_core}/)
 

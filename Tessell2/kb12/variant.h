@@ -97,6 +97,12 @@ inline constexpr bool pixel_test_sets_mode_first = false;
 inline constexpr bool full_pixel_setup_settles = true;
 
 // Pipeline
+inline constexpr int max_labels = 24;
+inline constexpr int moment_shift = 0;  // bits dropped from each term of a blob's moments
+inline constexpr bool has_esd_clamp = true;
+inline constexpr bool normalises_before_baseline = false;
+inline constexpr bool drops_spikes_after_filtering = false;
+inline constexpr bool scan_noise_omits_mean = true;
 
 // Manufacturing tests and sensor tuning
 

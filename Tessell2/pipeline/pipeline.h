@@ -6,10 +6,12 @@
 
 #include "Tessell2/chip/frame_layout.h"
 #include "Tessell2/config/settings.h"
+#include "Tessell2/pipeline/baseline.h"
+#include "Tessell2/pipeline/debounce.h"
+#include "Tessell2/pipeline/noise.h"
+#include "common/level_threshold.h"
 
 namespace vexa::engine {
-
-enum class BaselineMode : uint16_t { chip, fixed, tracked_and_checked, tracked };
 
 // The working values that host commands set, until the settings are next applied. While the engine
 // is stopped they do so on the host's thread.
@@ -20,6 +22,25 @@ struct Controls {
   std::atomic<uint32_t> track_limit = 0;
   std::atomic<uint16_t> threshold_movement1 = 0;
   std::atomic<uint16_t> water_rejection = 0;
+  // Detection does not wait for it: each frame takes its sensitivity from the noise level.
+  std::atomic<Sensitivity> sensitivity = Sensitivity{2600, 200};
+};
+
+// The working values that only applying the settings changes.
+struct AppliedSettings {
+  uint32_t track_limit = 0;
+  uint8_t movement_frame_count = 0;  // for which a new episode has threshold_movement0
+  uint16_t threshold_movement0 = 0;
+  int16_t segmentation_slope = 0;  // 1/64
+  uint16_t segmentation_offset = 0;
+};
+
+struct Episode {
+  int touch_episode = 1;  // 1 until an episode has begun; then it counts on, up to 20
+  int touch_age = 0;      // frames since the first track began, up to 50
+  int touch_count = 0;
+  bool touches_reported = false;  // and not yet their lift
+  uint32_t skip_track_limit = 0;  // the track limit between averaged frames
 };
 
 struct Pipeline {
@@ -29,6 +50,28 @@ struct Pipeline {
   std::function<void()> restart_transition;
 
   Controls controls{};
+  AppliedSettings applied{};
+  EdgeLimits edges{.y = {&settings.touch_config.comp_y_finger},
+                   .x = {&settings.touch_config.comp_x_finger}};
+
+  Frame current_frame{};  // each stage changes it in place
+  bool touch_present = false;
+  std::atomic<uint16_t> frame_counter = 0;  // of the decoded frames
+  int frames_since_start = 0;
+  uint16_t report_sequence = 0;
+
+  Baseline baseline{};
+  Noise noise{};
+  FrameFilters filters{};
+  BlobTables blob_tables{};
+  Tracker tracker{};
+  SnapList snap_list{};
+  Debouncer debouncer{};
+  Episode episode{};
+
+  PixelGrid current() {
+    return {std::span(current_frame).first(layout.npix()), layout.rows, layout.cols};
+  }
 };
 
 // Derives the working values from the settings. The larger range goes to the row axis.
@@ -52,9 +95,6 @@ void forget_noise(Pipeline& pipeline);  // the frequency has changed
 void resume_after_frequency_scan(Pipeline& pipeline);
 // Level 0 takes the finger's edge tables and the normal threshold, 1 the stylus's and the high one.
 void select_sensitivity(Pipeline& pipeline, uint8_t level);
-
-// The noise of one frame of the frequency scan, from its row sums.
-uint32_t noise_variance_16(const std::array<int16_t, 16>& row_sums);
 
 // Any thread may call these two.
 void set_level_threshold(Pipeline& pipeline, int16_t value);
