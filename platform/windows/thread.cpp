@@ -68,7 +68,8 @@ bool Thread::start(std::function<void()> body, Priority priority) {
   if (priority == Priority::highest) {
     SetThreadPriority(native_->thread.get(), THREAD_PRIORITY_HIGHEST);
   }
-  WaitForSingleObject(native_->alive.get(), INFINITE);
+  // Not for ever: the loader lock may be held by an unloader that is waiting for the caller.
+  WaitForSingleObject(native_->alive.get(), last_wait_ms);
   return true;
 }
 
