@@ -7,12 +7,18 @@
 #include <span>
 
 #include "ZNR50H/detection/processor_config.h"
+#include "ZNR50H/detection/resolver.h"
+#include "ZNR50H/output/edge_exit.h"
 #include "ZNR50H/output/touch_output.h"
 
 namespace vexa::touch {
 
 // What outlives a context. The library keeps one from its load to its unload.
-struct LastingState {};
+struct LastingState {
+  ResolverState resolver;
+  int catch_up_limit = 0;  // the last valid one
+  EdgeExitDistances edge_exit;
+};
 
 struct TouchProcessor;
 void destroy_touch_processor(TouchProcessor* processor);

@@ -1,0 +1,148 @@
+#include "ZNR50H/detection/classifier.h"
+
+#include "ZNR50H/detection/networks.h"
+#include "ZNR50H/detection/regions.h"
+#include "ZNR50H/detection/template_matching.h"
+#include "common/portable_math.h"
+
+namespace vexa::touch {
+namespace {
+
+constexpr const char* feature_dump_name = "1F_.dat";
+constexpr int blending_frames = 29;
+
+bool is_enabled(const ClassifierConfig& config) {
+  return config.count_network.enable != config.invert_enable;
+}
+
+bool uses_networks(const ClassifierConfig& config) {
+  return config.count_network.enable || config.gate_network.enable;
+}
+
+bool classify_prepare(std::span<const RegionStats> regions) {
+  return !regions.empty() && std::ssize(regions) <= max_classified_regions &&
+         std::all_of(regions.begin(), regions.end(), [](const RegionStats& region) {
+           return region.box.height() * region.box.width() <= max_image_nodes;
+         });
+}
+
+RegionImage copy_image(const SegmentationModule& segmentation, const NodeBox& box) {
+  RegionImage image{box.height(), box.width()};
+  auto value = image.values.begin();
+  for (int row = box.first_row; row <= box.last_row; ++row) {
+    for (int column = box.first_column; column <= box.last_column; ++column) {
+      *value++ = segmentation.signal(row, column);
+    }
+  }
+  return image;
+}
+
+void dump_input(RegionShapeClassifier& classifier, const NetworkInput& input) {
+  if (!classifier.feature_dump) return;
+  for (const float value : input) std::fprintf(classifier.feature_dump.get(), "%f ", value);
+  end_dump_line(classifier);
+}
+
+float largest_of(const ClassValues& values) {
+  return *std::max_element(values.begin(), values.end());
+}
+
+void classify_by_networks(RegionShapeClassifier& classifier, const ClassifierConfig& config,
+                          const RegionImage& image, ClassValues& probabilities) {
+  const NetworkInput input = network_input(image);
+  dump_input(classifier, input);
+  probabilities = network_probabilities(config, input);
+  classifier.verdict.vote = static_cast<float>(portable::log(largest_of(probabilities)));
+}
+
+// Once a region has settled, a single touch is what is left when no other class fits it.
+// `unsettled` says whether the frame has had a region that has not.
+void classify_by_templates(RegionShapeClassifier& classifier, const ClassifierConfig& config,
+                           const RegionImage& image, const NodeBox& box, bool& unsettled,
+                           ClassValues& probabilities) {
+  const RegionFeatures features = region_profile_features(image, box);
+  ClassifiedRegion* const known = match_classified(classifier.history, config, features);
+  ClassifiedRegion* const entry = known ? known : add_classified(classifier.history, features);
+  const bool blending = known && (known->frames_seen <= blending_frames || config.feature_dump);
+  unsettled = unsettled || !known || blending;
+
+  auto scores = match_templates(config, classifier.dft_tables, image, unsettled);
+  if (!scores) return;
+  for (int k = 0; k < class_count; ++k) {
+    float& score = (*scores)[k];
+    if (blending) score = 0.8f * known->scores[k] + 0.2f * score;
+    probabilities[k] = static_cast<float>(portable::exp(std::min(score, 0.0f)));
+  }
+  if (entry) entry->scores = *scores;
+  classifier.verdict.vote = largest_of(*scores);
+}
+
+void classify_regions(RegionShapeClassifier& classifier, const ClassifierConfig& config,
+                      const SegmentationModule& segmentation,
+                      std::span<const RegionStats> regions) {
+  const int count = std::min<int>(classifier.verdict.region_count, config.max_regions);
+  bool unsettled = false;
+  for (int index = 0; index < count; ++index) {
+    const NodeBox& box = regions[index].box;
+    const RegionImage image = copy_image(segmentation, box);
+    ClassValues& probabilities = classifier.verdict.probabilities[index];
+    if (uses_networks(config)) {
+      classify_by_networks(classifier, config, image, probabilities);
+    } else {
+      classify_by_templates(classifier, config, image, box, unsettled, probabilities);
+    }
+  }
+  end_history_frame(classifier.history);
+}
+
+// A region that fits no class is taken for one touch.
+float probability_of(ClassValues probabilities, int touches) {
+  constexpr float assumed = 0.75f;
+  const float sum = probabilities[0] + probabilities[1] + probabilities[2] + probabilities[3];
+  if (touches == 0) return sum < 0.9f ? assumed : sum;
+  if (sum < 0.1f) probabilities[0] = assumed;
+  return probabilities[std::min(touches, class_count) - 1];
+}
+
+}  // namespace
+
+bool configure_classifier(RegionShapeClassifier& classifier, const ClassifierConfig& config) {
+  if (is_enabled(config) &&
+      !(uses_networks(config) ? networks_are_valid(config) : templates_are_valid(config))) {
+    return false;
+  }
+  build_dft_tables(classifier.dft_tables);
+  if (config.feature_dump) classifier.feature_dump.reset(std::fopen(feature_dump_name, "w"));
+  return true;
+}
+
+void run_classifier(RegionShapeClassifier& classifier, const ClassifierConfig& config,
+                    SegmentationModule& segmentation) {
+  if (!is_enabled(config)) return;
+  classifier.verdict = {};
+  const auto regions = region_statistics(segmentation, segmentation.reference_level);
+  if (!classify_prepare(regions)) return;
+  classifier.verdict.recent = true;
+  classifier.verdict.region_count = static_cast<int>(regions.size());
+  classify_regions(classifier, config, segmentation, regions);
+}
+
+float classification_score(const ClassifierVerdict& verdict, SegmentationModule& segmentation,
+                           int level) {
+  if (!verdict.recent) return 0;
+  float score = 0;
+  for (int region = 0; region < verdict.region_count; ++region) {
+    const int touches = level <= segmentation.reference_level
+                            ? 1
+                            : link_regions_across_levels(segmentation, region, level).size();
+    score +=
+        static_cast<float>(portable::log(probability_of(verdict.probabilities[region], touches)));
+  }
+  return score;
+}
+
+void end_dump_line(RegionShapeClassifier& classifier) {
+  if (classifier.feature_dump) std::fputc('\n', classifier.feature_dump.get());
+}
+
+}  // namespace vexa::touch
