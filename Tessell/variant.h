@@ -102,5 +102,25 @@ inline constexpr bool drops_spikes_after_filtering = true;
 inline constexpr bool scan_noise_omits_mean = false;
 
 // Manufacturing tests and sensor tuning
+inline constexpr bool traces_measurements = true;
+inline constexpr int drive_test_sign = +1;
+inline constexpr bool test_frames_have_sign_of_average = true;
+inline constexpr bool self_test_restarts_scan = true;
+inline constexpr bool judges_pixel_grid = false;
+inline constexpr bool pixel_test_has_result_report = false;
+using TuningSum = float;
+inline constexpr uint16_t tuning_gain_select = 3;
+inline constexpr uint16_t tuning_frames_per_setting = 3;
+inline constexpr uint16_t tuning_offset_setting = 15;
+inline constexpr uint16_t tuning_afe_control = 0x2000;
+inline constexpr uint8_t tx_phase_groups[] = {0, 8, 16, 24, 32};
+inline constexpr uint8_t cor_phase_groups[] = {0, 5, 10, 15, 20};
+inline constexpr uint8_t offset_phase_groups[] = {0, 10, 20};
+inline constexpr int host_channel_offsets = 1;
+inline constexpr bool tunes_split_part = false;
+inline constexpr bool tunes_on_pipeline_frames = true;
+inline constexpr bool full_tuning_command_sets_kind = true;
+inline constexpr bool reports_tuning_completion = false;
+inline constexpr bool tuning_clears_pending_test = true;
 
 }  // namespace vexa::engine::variant

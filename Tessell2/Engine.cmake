@@ -46,6 +46,14 @@ set(engine_core_sources
   machine/scanning.cpp
 
   # Manufacturing tests and sensor tuning
+  machine/measurement.cpp
+  machine/sweep.cpp
+  machine/test_frames.cpp
+  machine/test_modes.cpp
+  machine/test_summary.cpp
+  machine/tuning.cpp
+  machine/tuning_command.cpp
+  machine/tuning_programs.cpp
 
   # Pipeline
   pipeline/baseline.cpp

@@ -105,5 +105,28 @@ inline constexpr bool drops_spikes_after_filtering = false;
 inline constexpr bool scan_noise_omits_mean = true;
 
 // Manufacturing tests and sensor tuning
+inline constexpr bool traces_measurements = false;
+inline constexpr int drive_test_sign = -1;
+inline constexpr bool test_frames_have_sign_of_average = true;
+inline constexpr bool self_test_restarts_scan = true;
+inline constexpr bool judges_pixel_grid = true;
+inline constexpr bool pixel_test_has_result_report = false;
+using TuningSum = float;
+inline constexpr uint16_t tuning_gain_select = 3;
+inline constexpr uint16_t tuning_frames_per_setting = 3;
+inline constexpr uint16_t tuning_offset_setting = 15;
+inline constexpr uint16_t tuning_afe_control = 0x1000;
+inline constexpr uint8_t tx_phase_groups[] = {0, 12, 26, 40, 52};
+inline constexpr uint8_t cor_phase_groups[] = {0, 9, 18, 27, 36};
+inline constexpr uint8_t offset_phase_groups[] = {0, 18, 36};
+inline constexpr int host_channel_offsets = sense_channels;
+inline constexpr bool tunes_split_part = true;
+inline constexpr bool tunes_on_pipeline_frames = false;
+inline constexpr bool full_tuning_command_sets_kind = true;
+inline constexpr bool reports_tuning_completion = true;
+inline constexpr bool tuning_clears_pending_test = false;
+inline constexpr bool full_tuning_keeps_unused_split_delays = true;
+inline constexpr uint16_t cor_bits_during_split_sweep = 0x007F;
+inline constexpr uint16_t cor_bits_after_split_sweep = 0x007F;
 
 }  // namespace vexa::engine::variant

@@ -134,6 +134,7 @@ void run_init1(Engine& engine) {
   machine.requests.pending_test = PendingTest::none;
   machine.hop_baseline_wait = false;
   machine.halted = false;
+  machine.unfinished_setup.reset();
 }
 
 void restart_transition(Machine& machine) {

@@ -47,16 +47,10 @@ Handling change_frequency(Engine& engine, const HostCommand& command) {
   return Handling::done;
 }
 
-bool is_testing(const Machine& machine) {
-  const EngineState state = machine.state;
-  return state == EngineState::drive_test || state == EngineState::sense_test ||
-         state == EngineState::pixel_test;
-}
-
 Handling run_full_self_test(Engine& engine) {
   const Machine& machine = engine.machine;
   if (variant::refuses_self_test_when_busy &&
-      (machine.requests.pending_test != PendingTest::none || is_testing(machine))) {
+      (machine.requests.pending_test != PendingTest::none || is_test_state(machine.state))) {
     log_error("Busy processing another test/tuning request!");
     return Handling::done;
   }

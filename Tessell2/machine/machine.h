@@ -79,6 +79,9 @@ struct Machine {
 
   FrequencyScan scan;
   HsyncTest hsync;
+
+  // The test or tuning that has set the chip up since its bring-up, and has not come to its end.
+  std::optional<EngineState> unfinished_setup;
 };
 
 // Both begin at step 0. The first records the state that it leaves as the previous one.

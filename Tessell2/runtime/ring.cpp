@@ -80,6 +80,16 @@ int queue_chip_frame(MessageRing& ring, uint16_t tag, uint16_t status, Bytes dat
   return outcome == Queued::yes ? 0 : -1;
 }
 
+bool holds_marker_echo(MessageRing& ring, Marker marker) {
+  const platform::Guard guard(ring.lock);
+  bool found = false;
+  for (size_t index = after(ring.read_index); index != ring.write_index; index = after(index)) {
+    for_each_record(ring.slots[index],
+                    [&](const EngineRecord& record) { found |= is_marker_echo(record, marker); });
+  }
+  return found;
+}
+
 bool take_message(MessageRing& ring, EngineMessage& buffer) {
   const platform::Guard guard(ring.lock);
   if (after(ring.read_index) == ring.write_index) return false;

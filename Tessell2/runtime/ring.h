@@ -28,6 +28,9 @@ int queue_response(MessageRing& ring, const EngineMessage& response);
 int queue_host_command(MessageRing& ring, const HostCommand& command);
 int queue_chip_frame(MessageRing& ring, uint16_t tag, uint16_t status, Bytes data);
 
+// Whether an echo of the marker still waits.
+bool holds_marker_echo(MessageRing& ring, Marker marker);
+
 // Moves the oldest message into `buffer`. False if there is none.
 bool take_message(MessageRing& ring, EngineMessage& buffer);
 
