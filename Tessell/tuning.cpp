@@ -51,7 +51,7 @@ void set_tuning_parameters(ChipDriver& chip, const Tuning& tuning) {
 
   log_debug("Set Sensor Tuning Paramaters From PLS ");
   log_debug("*****offset from PLS = %d", offset);
-  msg_write_channel_setting(message, variant::all_channels_address,
+  msg_write_channel_setting(message, setting_address::all_channels,
                             channel_setting_value(tuning.offset_setting, offset));
   msg_write_regs(message, reg::tx_phase, tx);
   log_debug("***** TX Phases from PLS = %u %u %u %u", tx[0], tx[1], tx[2], tx[3]);
@@ -83,7 +83,7 @@ int setup_sensor_tuning(ChipDriver& chip, Tuning& tuning) {
 int finish_sensor_tuning(ChipDriver& chip, const Tuning& tuning) {
   EngineMessage& message = begin_message(chip);
   set_tuning_parameters(chip, tuning);
-  msg_write_reg16(message, reg::frame_mode, 1);
+  msg_write_reg16(message, reg::frame_mode, reg_value::frame_mode_normal);
   msg_start_scan(message);
   if (send_message(chip) < 0) return -1;
   return send_report(result_report_id(TuningKind::host_settings), {});
@@ -95,8 +95,7 @@ void msg_start_full_tuning(ChipDriver& chip, Tuning& tuning) {
 }
 
 void msg_end_tuning(ChipDriver& chip) {
-  msg_write_reg16(chip.work_message, reg::scan_mode, variant::active_scan_mode);
-  msg_write_reg16(chip.work_message, reg::frame_mode, 1);
+  msg_write_active_mode(chip.work_message, reg_value::frame_mode_normal);
 }
 
 }  // namespace vexa::engine

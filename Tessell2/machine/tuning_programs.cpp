@@ -6,7 +6,7 @@
 namespace vexa::engine {
 
 void write_common_offset(ChipDriver& chip, Tuning& tuning, Words offsets) {
-  msg_write_channel_setting(chip.work_message, variant::all_channels_address,
+  msg_write_channel_setting(chip.work_message, setting_address::all_channels,
                             channel_setting_value(tuning.offset_setting, offsets[0]));
 }
 
@@ -34,8 +34,8 @@ void msg_write_offsets(EngineMessage& message, uint16_t offset_setting, Words of
 }
 
 void msg_write_offset_waveform(ChipDriver& chip, int16_t phase_a, int16_t phase_b) {
-  msg_write_phase_table(chip, phase_a, variant::phase_table_gain, phase_b,
-                        variant::phase_table_gain);
+  msg_write_phase_table(chip, phase_a, variant::full_waveform_gain, phase_b,
+                        variant::full_waveform_gain);
 }
 
 void msg_write_first_offset_phase(ChipDriver& chip) {
@@ -50,9 +50,8 @@ void msg_write_tuning_conditions(ChipDriver& chip, const TuningConditions& condi
   set_scan_frequency(chip, conditions.frequency);
   msg_write_cycle_regs(message, low8(conditions.cycle_count));
   msg_write_reg16(message, reg::afe_control,
-                  variant::tuning_afe_control | (conditions.gain_select & 7) << 3);
-  msg_write_reg16(message, reg::scan_mode, variant::active_scan_mode);
-  msg_write_reg16(message, reg::frame_mode, 0);
+                  variant::tuning_afe_control | reg_value::afe_gain_select(conditions.gain_select));
+  msg_write_active_mode(message, reg_value::frame_mode_test);
 }
 
 void msg_clear_front_end(ChipDriver& chip, Tuning& tuning) {
