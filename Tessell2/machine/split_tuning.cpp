@@ -116,6 +116,8 @@ void msg_start_full_tuning(ChipDriver& chip, Tuning& tuning) {
   msg_write_first_offset_phase(chip);
 }
 
-void msg_end_tuning(ChipDriver& chip) { msg_write_reg16(chip.work_message, reg::frame_mode, reg_value::frame_mode_normal); }
+void msg_end_tuning(ChipDriver& chip) {
+  msg_write_reg16(chip.work_message, reg::frame_mode, reg_value::frame_mode_normal);
+}
 
 }  // namespace vexa::engine

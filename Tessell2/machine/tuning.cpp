@@ -202,7 +202,8 @@ void take_frame(Engine& engine, Samples raw) {
   trace_measurement("Sensor Tuning Mode: %d", tuning.step_mode);
   if (tuning.kind == TuningKind::host_settings) return apply_host_settings(engine);
   if (tuning.step_mode == start_step) enter_step(tuning, first_step(tuning.kind));
-  if (tuning.step_mode != start_step && raw.size() < tuning_frame_length(engine.chip.layout)) return;
+  if (tuning.step_mode != start_step && raw.size() < tuning_frame_length(engine.chip.layout))
+    return;
 
   const bool is_last_step = tuning.step_mode == end_step();
   if (!succeeded(engine, run_sensor_tuning_step(engine, raw), step_failure)) return;

@@ -176,8 +176,9 @@ TEST_P(SplitTuning, AFullTuningIsNotMisledByDelaysThatWereReadBefore) {
   expect_found(rig, tune(rig, {cor_phase}), {cor_phase});
   EXPECT_EQ(chip_values(rig, split_cor_phase), configured);
 
-  expect_found(rig, tune(rig, command::full_tuning, {3000}),
-               {channel_offset, tx_phase, cor_phase, split_cor_phase, offset_phase, split_offset_phase});
+  expect_found(
+      rig, tune(rig, command::full_tuning, {3000}),
+      {channel_offset, tx_phase, cor_phase, split_cor_phase, offset_phase, split_offset_phase});
   EXPECT_NEAR(rig.chip.frequency(), 3000, 2);
 }
 
