@@ -22,6 +22,8 @@ struct SenseLines {
 template <size_t Length>
 uint32_t dot_product(const DecodeRow& coefficients, const std::array<int16_t, Length>& samples) {
   uint32_t sum = 0;
+  // Unrolls the vectors. Left alone, the compiler takes the short lengths apart into scalars.
+#pragma GCC unroll 7
   for (size_t i = 0; i < Length; ++i) sum += static_cast<uint32_t>(coefficients[i] * samples[i]);
   return sum;
 }
