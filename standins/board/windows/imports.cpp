@@ -1,5 +1,6 @@
 #include "standins/board/windows/imports.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace vexa::standin {
