@@ -134,7 +134,7 @@ struct EdgeCurve {
 
 struct MapperConfig {
   int32_t finger_width_um;  // each edge zone is half as wide
-  float weak_peak_pull;     // toward the centre of its region, 0 to 1
+  float weak_peak_pull;     // outward, as a share of its distance from its region's centre
   EdgeCurve x_low;
   EdgeCurve x_high;
   EdgeCurve y_low;

@@ -77,9 +77,9 @@ int32_t mirrored(const AxisMap& axis, int64_t position) {
   return limit16(axis.mirror ? axis.limit - position - 16 : position);
 }
 
-// A weak peak's centroid is noisy, so it is drawn toward the plain centre of its nodes.
-int64_t pull_to_centre(const AxisMap& axis, int32_t position, int64_t lines, int nodes,
-                       float pull) {
+// A weak peak's flat skirt holds its centroid near the plain centre of its nodes.
+int64_t pull_from_centre(const AxisMap& axis, int32_t position, int64_t lines, int nodes,
+                         float pull) {
   const int32_t centre = mirrored(axis, lines * axis.scale / nodes + axis.scale / 2);
   return int64_t{position} - truncate32(static_cast<float>(centre - position) * pull);
 }
@@ -104,7 +104,8 @@ Position map_to_screen(const CoordinateMapper& mapper, const WindowSums& sums, T
         mirrored(axis, centroid(axis, mapper.use_line_tables, along.weighted, sums.signal));
     if (kind == TouchKind::region) return limit16(correct_edges(axis, position));
     if (sums.nodes < min_pulled_nodes) return position;
-    return limit16(pull_to_centre(axis, position, along.lines, sums.nodes, mapper.weak_peak_pull));
+    return limit16(
+        pull_from_centre(axis, position, along.lines, sums.nodes, mapper.weak_peak_pull));
   };
   const int32_t x = map(mapper.x, sums.x);
   const int32_t y = map(mapper.y, sums.y);
