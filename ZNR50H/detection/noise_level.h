@@ -1,4 +1,4 @@
-// What the frequency search's noise levels, 0 to 4, mean to the stages behind conditioning.
+// What the frequency search's noise levels, 0 to 4, mean to the other stages.
 #pragma once
 
 namespace vexa::touch {

@@ -1,0 +1,103 @@
+#include "standins/touch_chip/frame_report.h"
+
+#include <stdexcept>
+
+namespace vexa::standin {
+namespace {
+
+// Calls read(type, payload) for each entry. False if it or a length says that something is wrong.
+template <typename Read>
+bool read_entries(WireReader& reader, Read read) {
+  while (reader.remaining() > 0) {
+    const uint32_t type = reader.u32();
+    const uint32_t length = reader.u32();
+    WireReader payload(reader.bytes(length - 8));
+    reader.skip(-length % 4);
+    if (!reader.ok() || !read(type, payload) || !payload.ok()) return false;
+  }
+  return reader.ok();
+}
+
+bool read_header(WireReader& section, FrameReport& report) {
+  size_t announced_touches = 0;
+  const bool sound = read_entries(section, [&](uint32_t type, WireReader& payload) {
+    if (type == 0) {
+      report.number = payload.u32();
+      report.time_stamp_us = payload.u32();
+    } else if (type == 2) {
+      report.has_report = true;
+      report.touches.clear();
+      announced_touches = payload.u32();
+      report.large_object = payload.u32() != 0;
+    } else if (type == 3) {
+      payload.array(std::span(&report.touches.emplace_back(), 1));
+      return payload.remaining() == 0;
+    }
+    return true;
+  });
+  return sound && report.touches.size() == announced_touches;
+}
+
+bool read_stage(WireReader& record, CapturedStage& stage) {
+  return read_entries(record, [&](uint32_t number, WireReader& payload) {
+    const Bytes bytes = payload.bytes(payload.u32() - 4);
+    Values& values = stage.blocks[number];
+    values.resize(bytes.size() / 2);
+    WireReader(bytes).array(std::span(values));
+    return payload.remaining() < 4;
+  });
+}
+
+bool read_capture_list(WireReader& section, FrameReport& report) {
+  report.capture_size = static_cast<uint32_t>(section.remaining() + 8);
+  report.stages.clear();
+  report.state.reset();
+  bool ended = false;
+  const bool sound = read_entries(section, [&](uint32_t type, WireReader& payload) {
+    ended = type == 0xFFFFFFFF;
+    if (type < 0xFFFF0000) {
+      report.stages.push_back({type, {}});
+      return read_stage(payload, report.stages.back());
+    }
+    if (ended) return true;
+    CapturedState& state = report.state ? *report.state : report.state.emplace();
+    if (type == 0xFFFF0000) {
+      state = {payload.u32(), payload.u32(), payload.u16()};
+    } else if (type == 0xFFFF0001) {
+      const Bytes params = payload.rest();
+      state.search_params.assign(params.begin(), params.end());
+    } else {
+      state.moisture = payload.u16();
+    }
+    return true;
+  });
+  return sound && ended;
+}
+
+}  // namespace
+
+const Blocks& FrameReport::blocks(uint32_t stage) const {
+  for (const CapturedStage& captured : stages) {
+    if (captured.stage == stage) return captured.blocks;
+  }
+  throw std::out_of_range("the stage was not captured");
+}
+
+std::optional<FrameReport> parse_frame_report(Bytes packet) {
+  WireReader head(packet);
+  if (head.u16() != 0 || head.u16() != 0x0800) return std::nullopt;
+  const size_t length = 2 * head.u16();
+  if (head.u32() != 0 || head.remaining() != length) return std::nullopt;
+  const Bytes record = head.rest();
+
+  WireReader reader(record);
+  if (reader.u32() != 0xA000 || reader.skip(4).u32() != length) return std::nullopt;
+  FrameReport report = {.record = {record.begin(), record.end()}};
+  const bool sound = read_entries(reader, [&](uint32_t id, WireReader& section) {
+    if (id == 0xA100) return read_header(section, report);
+    return id != 0xA600 || read_capture_list(section, report);
+  });
+  return sound ? std::optional(report) : std::nullopt;
+}
+
+}  // namespace vexa::standin

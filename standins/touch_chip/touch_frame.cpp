@@ -1,0 +1,74 @@
+#include "standins/touch_chip/touch_frame.h"
+
+#include "common/wire.h"
+
+namespace vexa::standin {
+namespace {
+
+constexpr uint32_t header_section = 0xA100;
+constexpr uint32_t image_section = 0xA200;
+constexpr uint32_t profile_section = 0xA500;
+
+enum HeaderRecord : uint32_t { geometry = 0, header_image = 1 };
+enum ScanRecord : uint32_t { parameters = 1, touch_set = 2, noise_set = 3, baseline_set = 4 };
+
+uint32_t size_of(const ByteString& bytes) { return static_cast<uint32_t>(bytes.size()); }
+
+ByteString set_record(uint32_t type, const Blocks& blocks, FrameForm form) {
+  if (blocks.empty()) return {};
+  if (form != FrameForm::block_list) return tagged(type, data_block(blocks.at(image_block)));
+  ByteString list;
+  for (const auto& [number, values] : blocks) {
+    list = joined({list, tagged(number, data_block(values))});
+  }
+  return tagged(type, list);
+}
+
+}  // namespace
+
+ByteString words(std::initializer_list<uint32_t> values) {
+  const Bytes bytes = wire_bytes(std::span(values.begin(), values.size()));
+  return {bytes.begin(), bytes.end()};
+}
+
+ByteString joined(std::initializer_list<ByteString> pieces) {
+  ByteString result;
+  for (const ByteString& piece : pieces) result.insert(result.end(), piece.begin(), piece.end());
+  return result;
+}
+
+ByteString tagged(uint32_t type, const ByteString& payload) {
+  return joined({words({type, 8 + size_of(payload)}), payload, ByteString(-payload.size() % 4)});
+}
+
+ByteString data_block(const Values& values) {
+  const Bytes bytes = wire_bytes(std::span(values));
+  const ByteString payload(bytes.begin(), bytes.end());
+  return joined({words({4 + size_of(payload)}), payload});
+}
+
+ByteString frame_record(const ByteString& sections) {
+  return joined({words({0xA000, 0, 12 + size_of(sections)}), sections});
+}
+
+ByteString frame_packet(const ByteString& record) {
+  ByteString head(10);
+  WireWriter(head).u16(0).u16(0x0800).u16(static_cast<uint16_t>(record.size() / 2));
+  return joined({head, record});
+}
+
+ByteString TouchFrame::record() const {
+  ByteString header = tagged(geometry, words({number, 0, rows, columns}));
+  ByteString scan = tagged(parameters, words({120, scan_rate, 0, 0, 0, kind, 0, 0, frequency, 2}));
+  if (form == FrameForm::header_image && kind != noise_scan) {
+    header = joined({header, tagged(header_image, data_block(blocks.at(image_block)))});
+  } else {
+    scan = joined({scan, set_record(kind == noise_scan ? noise_set : touch_set, blocks, form)});
+  }
+  scan = joined({scan, set_record(baseline_set, baseline, form)});
+  const uint32_t section = form == FrameForm::block_list ? profile_section : image_section;
+  return frame_record(
+      joined({tagged(header_section, header), tagged(section, scan), more_sections}));
+}
+
+}  // namespace vexa::standin
