@@ -80,4 +80,6 @@ function(vexa_add_engine name)
   add_library(${name}_core STATIC ${engine_core_sources} ${arg_SOURCES})
   target_include_directories(${name}_core BEFORE PUBLIC ${arg_VARIANT})
   target_link_libraries(${name}_core PUBLIC vexa_platform)
+  vexa_add_library(${name} DEF ${engine_core}/runtime/engine.def
+                   SOURCES ${engine_core}/runtime/exports.cpp LINK ${name}_core)
 endfunction()
