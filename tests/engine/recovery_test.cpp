@@ -1,0 +1,171 @@
+// Resets, and chips and configurations that fail.
+#include "tests/engine/rig/engine_test.h"
+
+namespace vexa::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+const Report config_status{report::config_status, 1, 0x1F10};
+
+// Unlike the host's reset, the chip reset does not wait five seconds for a bring-up. The engine
+// must leave the chip stopped, and come back when it is started again under sound conditions.
+std::vector<std::string> errors_of_a_failed_reload(Rig& rig) {
+  rig.take_lines();
+  rig.send(command::reset_chip);
+  rig.await_line("re-loading configuration FAILED!");
+  EXPECT_FALSE(rig.chip.scanning());
+  const std::vector<std::string> errors = rig.errors();
+
+  rig.chip.set_faults({});
+  rig.config.install();
+  rig.start();
+  EXPECT_TRUE(finds_a_finger(rig));
+  return errors;
+}
+
+using Recovery = EngineTest;
+VEXA_TEST_ENGINES(Recovery, tessell, tessell2, tessell4);
+
+TEST_P(Recovery, AFailedCalibrationIsRepeated) {
+  Rig rig(kind());
+  rig.chip.set_faults({.low_dco_failures = 2, .high_dco_failures = 1, .afe_failures = 1});
+  rig.start();
+  EXPECT_THAT(rig.errors(),
+              ElementsAre("DCO calibration failed (Nmin)", "DCO calibration failed (Nmin)",
+                          "DCO calibration failed (Nmax)", "AFE calibration failed"));
+  EXPECT_NEAR(rig.chip.frequency(), 1500, 2);
+  EXPECT_TRUE(finds_a_finger(rig));
+}
+
+TEST_P(Recovery, AFailedWriteIsLoggedAndTheRestGoesOn) {
+  Rig rig(kind());
+  rig.chip.set_faults({.unwritable = rig.chip.map().frame_period});
+  rig.start();
+  EXPECT_THAT(rig.errors(), ElementsAre(testing::StartsWith("failed to write chip address[0x")));
+  EXPECT_TRUE(finds_a_finger(rig));
+}
+
+TEST_P(Recovery, TheHostsResetLoadsTheFileAgain) {
+  Rig rig(kind());
+  rig.start();
+  const std::vector<uint32_t> record = rig.record();
+  standin::Configuration(rig.config).set("DefaultScanFrequency", 3300).install();
+
+  std::vector<Report> expected{config_status};
+  if (kind().chip == standin::ChipKind::vx3310) {
+    expected.insert(expected.begin(), {report::operating_mode, 1, 2});
+  }
+  EXPECT_EQ(rig.ask(command::reset), expected);
+  EXPECT_EQ(rig.take_packets().at(0), (Words{0x20, 3, 0, 0, 0}));
+  EXPECT_EQ(rig.bring_ups(), 2);
+  EXPECT_NEAR(rig.chip.frequency(), 3300, 2);
+  EXPECT_NE(rig.record(), record);
+  rig.take_baseline();
+  EXPECT_TRUE(finds_a_finger(rig));
+  EXPECT_THAT(rig.errors(), IsEmpty());
+}
+
+TEST_P(Recovery, AfterTheChipsOwnResetFramesWaitForTheHosts) {
+  Rig rig(kind());
+  rig.start();
+  rig.chip.signal_reset();
+  rig.step();
+  if (kind().heeds_reset_bit) {
+    rig.await_bring_ups(2);
+    rig.take_baseline();
+    EXPECT_FALSE(finds_a_finger(rig));
+    EXPECT_THAT(rig.ask(command::reset), Contains(config_status));
+    rig.take_baseline();
+  }
+  EXPECT_TRUE(finds_a_finger(rig));
+  EXPECT_EQ(rig.bring_ups(), kind().heeds_reset_bit ? 2 : 1);
+}
+
+TEST_P(Recovery, AChipThatIsNotRecognisedFailsTheLoad) {
+  Rig rig(kind());
+  rig.start();
+  const uint16_t next_chip = rig.chip.map().chip_id + 2;
+  for (const standin::Faults& faults :
+       {standin::Faults{.chip_id = next_chip}, {.chip_id = 0xFFFF}, {.short_replies = true}}) {
+    rig.chip.set_faults(faults);
+    EXPECT_THAT(errors_of_a_failed_reload(rig),
+                testing::IsSupersetOf({"Un-recognized chip!", "Chip Initialization failed(-1)!"}));
+  }
+}
+
+TEST_P(Recovery, SettingsThatCannotWorkFailTheLoad) {
+  Rig rig(kind());
+  rig.start();
+  const standin::RegisterMap& map = rig.chip.map();
+  const struct {
+    const char* setting;
+    int value;
+    const char* error;
+  } cases[] = {
+      {"row", 9, "row"},
+      {"row", kind().most_main_rows + 1, "row"},
+      {"col", 2, "col"},
+      {"col", map.sense_channels + 1, "col"},
+      {"freq[0].nine_region_gain[0]", 0, "nine_region_gain"},
+      {"freq[0].mutual_cycle", 0x100, "mutual_cycle"},
+      {"config_count", 8, "count"},
+      {"config_count", 0, "couldn't find default scan freq"},
+      {"row_array[0]", map.drive_channels, "Invalid Channel Mapping!"},
+      {"col_array[0]", map.sense_channels, "Invalid Channel Mapping!"},
+  };
+  for (const auto& bad : cases) {
+    SCOPED_TRACE(std::string(bad.setting) + " = " + std::to_string(bad.value));
+    standin::Configuration(rig.config).set(bad.setting, bad.value).install();
+    EXPECT_THAT(errors_of_a_failed_reload(rig), Contains(HasSubstr(bad.error)));
+  }
+}
+
+TEST(Recovery3310, ChannelsThatShareAPinFailTheLoad) {
+  Rig rig(tessell);
+  rig.start();
+  standin::Configuration(rig.config).set("row_array[14]", 255).set("row_array[15]", 14).install();
+  EXPECT_THAT(errors_of_a_failed_reload(rig), Contains("Invalid Channel Mapping!"));
+}
+
+TEST_P(Recovery, MalformedChipPacketsAreDropped) {
+  Rig rig(kind(), test_config(kind()).set("TouchRptMode", 1));
+  rig.start();
+  const standin::ChipPacket sound = rig.chip.scan();
+  const Words words = to_words(sound);
+  const uint16_t data_bytes = words[4];
+  // A frame packet with these fields, whose own length is stated truly.
+  const auto variant = [&](uint16_t id, uint16_t stated, size_t present) {
+    Words packet = words;
+    packet.resize(5 + present / 2);
+    packet[0] = id;
+    packet[1] = static_cast<uint16_t>(6 + present);
+    packet[4] = stated;
+    return to_bytes(packet);
+  };
+
+  for (const size_t length : {size_t{0}, size_t{3}, size_t{9}, sound.size() - 2}) {
+    EXPECT_EQ(rig.deliver(std::vector(sound.begin(), sound.begin() + length)), -1) << length;
+  }
+  for (const std::vector<uint8_t>& packet : {
+           to_bytes({standin::frame_packet_id, 4, 0, 0}),
+           variant(standin::frame_packet_id, data_bytes, data_bytes - 2),
+           variant(standin::frame_packet_id, data_bytes - 2, data_bytes - 2),
+           variant(standin::frame_packet_id, 9000, 9000),
+           variant(standin::register_reply_id, data_bytes, data_bytes),
+       }) {
+    EXPECT_EQ(rig.deliver(packet), 0);
+  }
+  rig.settle();
+  EXPECT_THAT(rig.take_reports(), IsEmpty());
+
+  EXPECT_EQ(rig.deliver(variant(standin::frame_packet_id, data_bytes, data_bytes)), 0);
+  rig.settle();
+  EXPECT_THAT(rig.take_reports(), testing::SizeIs(1));
+}
+
+}  // namespace
+}  // namespace vexa::test
