@@ -11,6 +11,7 @@ TEST(TimeOut, AMuteChipFailsInitAndTheReset) {
   rig.await_line("Failed to initialize tessell");
   EXPECT_THAT(rig.errors(),
               testing::ElementsAre("failed to read from chip address[0x6000]: (-1)",
+                                   testing::StartsWith("failed to receive (-1)"),
                                    "Un-recognized chip!", "Chip Initialization failed(-1)!",
                                    "Configuration load failed!", "Failed to initialize tessell"));
 

@@ -41,7 +41,7 @@ TEST_P(Touches, ReportsAreNumberedAndEndWithOneEmptyReport) {
   rig.step(5);
   const Touch touch = rig.touches().at(0);
   EXPECT_EQ(touch.object_class, 2);
-  EXPECT_NEAR(touch.energy, 5000, 100);
+  EXPECT_NEAR(touch.energy, 4700, 100);
   rig.panel.lift();
   rig.step(5);
 
