@@ -88,7 +88,7 @@ void decode_frame_matrix(const FrameLayout& layout, Samples raw, std::span<int16
 }
 
 void decode_panel_frame(const FrameLayout& layout, Samples raw, Frame& frame) {
-  if constexpr (variant::decodes_through_index_maps) {
+  if (variant::decodes_through_index_maps) {
     Frame by_channel;
     decode_frame_matrix(layout, raw, by_channel);
     sort_into_panel_order(layout, by_channel, frame);

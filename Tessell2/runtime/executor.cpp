@@ -10,7 +10,6 @@ namespace {
 
 constexpr size_t chunk_size = 500;  // bytes in one register packet
 constexpr uint32_t scan_stop_time_ms = 15;
-constexpr uint16_t clear_all_control_bits = 0xFFFF;
 
 // One message's run.
 struct Executor {
@@ -61,7 +60,7 @@ bool execute_control_write(Executor& executor, uint16_t address, Bytes data) {
   }
   if (address == reg::control) {
     const uint16_t value = WireReader(data).u16();
-    if (value == clear_all_control_bits) write_control_back(executor);
+    if (value == reg_value::control_clear_all) write_control_back(executor);
     write_control(executor, value);
     return true;
   }

@@ -1,0 +1,75 @@
+#include <functional>
+
+#include "tests/engine/chip/driver_fixture.h"
+
+namespace vexa::engine {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST_F(Driver, KnowsOnlyItsOwnChips) {
+  for (const uint16_t id : variant::chip_ids) {
+    chip_answer = id;
+    configure();
+    EXPECT_EQ(chip.chip_id, id);
+  }
+  ++chip_answer;
+  EXPECT_EQ(configure_chip(chip), -1);
+  EXPECT_EQ(chip.chip_id, 0);
+  EXPECT_THAT(lines, ElementsAre("Un-recognized chip!"));
+
+  chip_answer = 0xFFFF;  // an empty bus, so that the read fails
+  EXPECT_EQ(configure_chip(chip), -1);
+  EXPECT_EQ(chip.chip_id, 0);
+}
+
+TEST_F(Driver, RefusesSettingsThatCannotWorkAndKeepsItsLayout) {
+  struct Case {
+    std::function<void()> spoil;
+    const char* error;
+  };
+  const Case cases[] = {
+      {[&] { panel.config_count = 8; }, "Invalid frequency config count!"},
+      {[&] { panel.config_count = 0; }, "couldn't find default scan freq"},
+      {[&] { panel.row_array.back() = max_rows; }, "Invalid Channel Mapping!"},
+      {[&] { panel.col_array.back() = max_cols; }, "Invalid Channel Mapping!"},
+      {[&] { panel.row = 9; }, "Invalid row (9)"},
+      {[&] { panel.row = max_rows + 1; }, "Invalid row ("},
+      {[&] { panel.col = 2; }, "Invalid col (2)"},
+      {[&] { panel.col = max_cols + 1; }, "Invalid col ("},
+      {[&] { panel.split_count = 200; }, "split_count"},
+      {[&] { panel.freq_config[0].nine_region_gain[0] = 0; }, "nine_region_gain"},
+      {[&] { panel.freq_config[0].mutual_cycle = 0x100; }, "mutual_cycle"},
+  };
+  const auto sound = std::make_unique<ChipConfiguration>(panel);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    panel = *sound;
+    lines.clear();
+    c.spoil();
+    EXPECT_EQ(configure_chip(chip), -1);
+    EXPECT_THAT(lines.at(0), HasSubstr(c.error));
+    EXPECT_EQ(chip.layout.rows, 0);
+  }
+}
+
+TEST_F(Driver, AConfigurationThatIsNotSelectedFailsOnlyWhenItIsUsed) {
+  panel.freq_config[2].mutual_cycle = 0;
+  panel.freq_config[2].nine_region_gain[0] = 0;
+  configure();
+  chip.current_freq_config_index = 2;
+  EXPECT_EQ(setup_gain_scan(chip), -1);
+  EXPECT_THAT(lines, ElementsAre("failed to add message (-1)"));
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Driver, IndexMapsCountTheChannelsInUse) {
+  panel.row_array = {255, 3, 255, 0, 1, 2};
+  std::fill(panel.row_array.begin() + 6, panel.row_array.end(), unused_channel);
+  build_channel_index_maps(chip.layout, panel);
+  EXPECT_EQ(chip.layout.row_index_map, (RowMap{1, 2, 3, 0}));
+}
+
+}  // namespace
+}  // namespace vexa::engine
