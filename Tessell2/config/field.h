@@ -28,6 +28,12 @@ struct Field {
 
   constexpr size_t size_bytes() const { return count * width; }
 
+  template <typename T>
+  constexpr Field with(T Field::*property, T value) const {
+    Field changed = *this;
+    changed.*property = value;
+    return changed;
+  }
   constexpr Field named(const char* other_key) const { return with(&Field::key, other_key); }
   constexpr Field shown_signed() const { return with(&Field::is_signed, true); }
   constexpr Field read_unsigned() const {
@@ -37,14 +43,6 @@ struct Field {
   // A field of frequency configuration 0, moved to another.
   constexpr Field in_configuration(size_t index) const {
     return with(&Field::offset, offset + index * sizeof(FrequencyConfiguration));
-  }
-
- private:
-  template <typename T>
-  constexpr Field with(T Field::*property, T value) const {
-    Field changed = *this;
-    changed.*property = value;
-    return changed;
   }
 };
 

@@ -72,15 +72,15 @@ struct Position {
 
 // The positions to which the parser returns from members. Each lies at a lower level than the next,
 // which bounds their number.
-class ParserStack {
- public:
-  void push(Position position) { positions_[size_++] = position; }
-  Position pop() { return positions_[--size_]; }
-
- private:
-  std::array<Position, max_levels> positions_;
-  size_t size_ = 0;
+struct ParserStack {
+  std::array<Position, max_levels> positions;
+  size_t size = 0;
 };
+
+void parser_stack_push(ParserStack& stack, Position position) {
+  stack.positions[stack.size++] = position;
+}
+Position parser_stack_pop(ParserStack& stack) { return stack.positions[--stack.size]; }
 
 // What a key's spelling decides about its value.
 struct KeyForm {
@@ -305,12 +305,12 @@ class Parser {
 
   // However many levels one key fills, a single go_up() leaves them all.
   void go_down(KeyForm& form) {
-    if (!std::exchange(form.went_down, true)) stack_.push(at_);
+    if (!std::exchange(form.went_down, true)) parser_stack_push(stack_, at_);
     at_ = {at_.level + 1, 0};
   }
 
   void go_up() {
-    at_ = stack_.pop();
+    at_ = parser_stack_pop(stack_);
     const size_t levels_kept = at_.is_outermost() ? 0 : at_.level + 1;
     std::fill(path_.begin() + levels_kept, path_.end(), KeyLevel{});
   }

@@ -30,8 +30,8 @@ int fail(int result, const char* message) {
   return result;
 }
 
-int fail_with_errno(int result, const char* message) {
-  log_error("%s (%d)", message, errno);
+int fail_with_errno(int result, const char* format) {
+  log_error(format, errno);
   return result;
 }
 
@@ -41,10 +41,10 @@ int read_text(const std::string& path, std::string& text) {
   std::vector<uint8_t> contents;
   const FileResult result = platform::read_file(path, contents, size.value_or(0));
   if (result == FileResult::cannot_open) {
-    return fail_with_errno(load_failed, "couldn't open config file!!");
+    return fail_with_errno(load_failed, "couldn't open config file!! (%d)");
   }
-  if (!size) return fail_with_errno(cannot_measure, "couldn't scan file!");
-  if (result != FileResult::ok) return fail_with_errno(cannot_read, "read config failed!!");
+  if (!size) return fail_with_errno(cannot_measure, "couldn't scan file! (%d)");
+  if (result != FileResult::ok) return fail_with_errno(cannot_read, "read config failed!! (%d)");
   text.assign(contents.begin(), contents.end());
   return 0;
 }
@@ -105,7 +105,7 @@ int load_config(ConfigFile& file, const std::string& path, Settings& settings) t
   return load_config_file(file.cipher, path, settings);
 } catch (const std::bad_alloc&) {
   errno = ENOMEM;
-  return fail_with_errno(no_memory_for_text, "insufficient memory!!");
+  return fail_with_errno(no_memory_for_text, "insufficient memory!! (%d)");
 }
 
 int save_config(ConfigFile& file, const std::string& path, const Settings& settings, bool) try {

@@ -1,0 +1,68 @@
+// The configuration as a host sees it. config/ has the formats in detail.
+#include <filesystem>
+
+#include "platform/file.h"
+#include "tests/engine/rig/engine_test.h"
+
+namespace vexa::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+constexpr size_t max_finger_word = 6;
+
+class Configuration : public EngineTest {
+ protected:
+  static int set_config(Rig& rig, std::vector<uint32_t> record) {
+    record.insert(record.begin(), rig.config.get("config_count"));
+    return rig.exports.set_config(record.data(), static_cast<int>(record.size()));
+  }
+
+  static std::vector<uint8_t> file_of(const Rig& rig) {
+    std::vector<uint8_t> contents;
+    platform::read_file(rig.config.path(), contents);
+    return contents;
+  }
+};
+VEXA_TEST_ENGINES(Configuration, tessell, tessell2, tessell4);
+
+TEST_P(Configuration, WhatAHostSavesBeforeInitIsWhatAFreshEngineRunsOn) {
+  std::vector<uint32_t> changed;
+  std::vector<uint8_t> saved;
+  {
+    Rig rig(kind());
+    EXPECT_THAT(rig.record(), IsEmpty());
+    ASSERT_EQ(rig.exports.load_config(rig.config.path().c_str()), 0);
+    changed = rig.record();
+    changed.at(max_finger_word) = 3;
+    ASSERT_EQ(set_config(rig, changed), 0);
+    saved = file_of(rig);
+  }
+
+  Rig rig(kind());
+  ASSERT_EQ(platform::replace_file(rig.config.path(), saved), platform::FileResult::ok);
+  rig.start();
+  EXPECT_TRUE(rig.record() == changed);
+  EXPECT_THAT(rig.errors(), IsEmpty());
+}
+
+TEST_P(Configuration, OnlyASaveThatSucceedsIsReported) {
+  Rig rig(kind());
+  rig.start();
+  const std::string obstacle = platform::staging_path(rig.config.path());
+
+  std::filesystem::create_directory(obstacle);
+  EXPECT_EQ(set_config(rig, rig.record()), -1);
+  std::filesystem::remove(obstacle);
+  EXPECT_THAT(rig.errors(), ElementsAre(StartsWith("cannot create config file: ")));
+  EXPECT_THAT(rig.take_reports(), IsEmpty());
+  EXPECT_TRUE(file_of(rig) == rig.config.file());
+
+  EXPECT_EQ(set_config(rig, rig.record()), 0);
+  EXPECT_THAT(rig.take_reports(), ElementsAre(ElementsAre(report::config_status, 1, 0x1F10)));
+}
+
+}  // namespace
+}  // namespace vexa::test
