@@ -47,14 +47,14 @@ TouchRig::~TouchRig() {
   current_rig = nullptr;
 }
 
-int TouchRig::init(const std::string& changes) {
-  return init_with_file(compile_touch_config(sample_touch_source() + changes));
+int TouchRig::init(const std::string& changes, TouchSendCallback send) {
+  return init_with_file(compile_touch_config(sample_touch_source() + changes), send);
 }
 
-int TouchRig::init_with_file(const ByteString& file) {
+int TouchRig::init_with_file(const ByteString& file, TouchSendCallback send) {
   const std::string path = platform::host_directory() + "touch_rig.cfg";
   write_file(path, file);
-  return touch_init(0, send_callback, log_callback, path.c_str());
+  return touch_init(0, send, log_callback, path.c_str());
 }
 
 void TouchRig::start(const std::string& changes) {

@@ -25,8 +25,8 @@ class TouchRig {
   ~TouchRig();
 
   // TouchInit with the sample configuration and these further lines of source.
-  int init(const std::string& changes = "");
-  int init_with_file(const ByteString& file);
+  int init(const std::string& changes = "", TouchSendCallback send = send_callback);
+  int init_with_file(const ByteString& file, TouchSendCallback send = send_callback);
   // Throws unless init() succeeds.
   void start(const std::string& changes = "");
 

@@ -92,6 +92,7 @@ TEST(Candidates, AreTheLowestLevelsOfStableRuns) {
   EXPECT_EQ(candidates_of({1700, 0, 350}),
             (Found{{3, 13, 13, region_appears | longest_run}, {0, 3, 3, reaches_lowest}}));
   EXPECT_EQ(candidates_of({1700, 0, 1250}), (Found{{0, 12, 12, reaches_lowest | longest_run}}));
+  EXPECT_EQ(candidates_of({1700, 0, 450}), (Found{{0, 4, 4, reaches_lowest}}));
   // Two merge just where another appears.
   EXPECT_EQ(candidates_of({1700, 650, 1700, 0, 650})[0],
             (std::array{6, 10, 10, regions_merge | region_appears | longest_run}));
