@@ -1,0 +1,107 @@
+// The frequency search of ZNR50H.
+#include "tests/touch/search_loop.h"
+
+namespace vexa::touch {
+namespace {
+
+TEST(FrequencySearch, SettlesOnTheQuietFrequency) {
+  SearchLoop loop;
+  loop.panel.set_conditions({.noise_rms = 2, .interference = {{0, 2, 80}, {3, 1, 60}}});
+  EXPECT_EQ(loop.run(7), "n0n1n2n3t2..");
+  EXPECT_EQ(loop.search().running, 0);
+
+  loop.panel.lift();
+  loop.run(40);
+  loop.panel.place({standin::finger(20, 12)});
+  EXPECT_EQ(loop.run(20), std::string(20, '.'));
+  EXPECT_EQ(loop.output().slots[0].entry_count, 1);
+}
+
+TEST(FrequencySearch, StartsOnlyWhenEnabledTouchedAndNoisy) {
+  SearchLoop disabled("search = 0");
+  disabled.noise = {200};
+  EXPECT_EQ(disabled.run(2), "..");
+
+  SearchLoop loop("candidate_count = 3  range_step = 2  early_stop 0x10026 u16 = 20");
+  loop.noise = {59, 0, 20, 19, 0};
+  EXPECT_EQ(loop.run(2), "..");
+  loop.noise[0] = 60;
+  loop.panel.lift();
+  EXPECT_EQ(loop.run(2), "..");
+  loop.panel.place({standin::finger(10, 5)});
+  EXPECT_EQ(loop.run(3), "n2n3t3");
+}
+
+TEST(FrequencySearch, EveryTenthWrongFrameRepeatsTheRequest) {
+  SearchLoop loop;
+  loop.obedient = false;
+  loop.chip.obey(0, standin::noise_scan);
+  EXPECT_EQ(loop.run(10), ".........t0");
+  loop.chip.obey(0, standin::touch_scan);
+  loop.noise = {100};
+  EXPECT_EQ(loop.run(21), "n0.........n0.........n0");
+}
+
+TEST(FrequencySearch, SearchesAgainOnlyAfterTheIntervalOrWhenTheNoiseGrows) {
+  SearchLoop loop("retrigger_ms = 100");  // twelve frames
+  loop.noise = {100, 150, 150, 150};
+  EXPECT_EQ(loop.run(18), "n0n1n2n3t0.......n0n1n2n3t0.");
+  loop.noise[0] = 149;
+  EXPECT_EQ(loop.run(1), ".");
+  loop.noise[0] = 150;
+  EXPECT_EQ(loop.run(1), "n0");
+}
+
+TEST(FrequencySearch, HoldsTheReportsUntilThreeGoodFramesOrABarePanel) {
+  for (const bool lift : {false, true}) {
+    SearchLoop loop(verifying);
+    loop.noise = {100, 90, 10, 90};
+    EXPECT_EQ(loop.run(8), "n0n1n2n3t0hhh");
+    EXPECT_TRUE(loop.output().slots[0].large_object);
+    EXPECT_EQ(loop.output().slots[0].entry_count, 0);
+    if (lift) {
+      loop.panel.lift();
+    } else {
+      loop.noise[0] = 80;
+      EXPECT_EQ(loop.run(2), "hh");
+    }
+    EXPECT_EQ(loop.run(3), "t2..");
+  }
+}
+
+TEST(FrequencySearch, ADoubtfulResultIsMeasuredAgainInAnotherOrder) {
+  const auto second_search = [](const std::string& changes) {
+    SearchLoop loop(doubting + changes);
+    loop.noise = {100, 90, 90, 90};
+    loop.run(1);
+    loop.noise[0] = 10;
+    EXPECT_EQ(loop.run(5), "n1n2n3t0.");
+    loop.noise = {70, 5, 80, 80};
+    return loop.run(5);
+  };
+  EXPECT_EQ(second_search(""), "n3n2n1n0t0") << "frequency 1 competes with its worse measurement";
+
+  std::string shuffled = second_search("shuffle = 0");
+  EXPECT_THAT(shuffled, testing::AllOf(testing::EndsWith("t1"), testing::Ne("n3n2n1n0t1")));
+  std::sort(shuffled.begin(), shuffled.end());
+  EXPECT_EQ(shuffled, "01123nnnnt");
+}
+
+TEST(FrequencySearch, MovesToTheNextRangeAndProbesItsWayBack) {
+  SearchLoop loop(
+      "candidate_count = 2  range_count = 2  move 0x10021 u32 = 70  probe 0x10030 flag = 1 "
+      "quiet_probe 0x10029 u16 = 20  retrigger_ms = 100");
+  loop.noise = {100, 70};
+  EXPECT_EQ(loop.run(3), "n0n1t3");
+  loop.panel.lift();
+  loop.run(2);
+  loop.panel.place({standin::finger(10, 5)});
+  EXPECT_EQ(loop.run(59), std::string(59, '.')) << "the history has to fill";
+  EXPECT_EQ(loop.run(12), "n0t3..........");
+  loop.noise[0] = 19;
+  EXPECT_EQ(loop.run(5), "n0t3t0..");
+  EXPECT_FALSE(loop.search().moved);
+}
+
+}  // namespace
+}  // namespace vexa::touch
