@@ -1,4 +1,4 @@
-// The pipeline's reports to the host. docs/engine-pipeline.md has their layouts.
+// The pipeline's reports to the host. docs/engine-commands.md has their layouts.
 #pragma once
 
 #include "Tessell2/pipeline/pipeline.h"
