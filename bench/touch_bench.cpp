@@ -1,6 +1,5 @@
 // The touch libraries, from TouchAddFrame to the send callback, with five moving fingers.
-#include <cmath>
-
+#include "bench/fingers.h"
 #include "bench/harness.h"
 #include "common/format.h"
 #include "standins/touch_chip/config_writer.h"
@@ -13,7 +12,6 @@ namespace {
 using namespace standin;
 
 constexpr int instruction_limit = 280'000;  // at 32 x 20
-constexpr int finger_count = 5;
 constexpr int warm_up_frames = 20;
 
 // The rig's own callback keeps every packet, which allocates.
@@ -28,7 +26,6 @@ int VEXA_CALL receive(int, const uint8_t* packet, int length) {
   return 0;
 }
 
-// Each finger circles a place of its own.
 std::vector<ByteString> record_frames(int rows, int columns) {
   Panel panel(rows, columns);
   panel.set_conditions(
@@ -36,14 +33,7 @@ std::vector<ByteString> record_frames(int rows, int columns) {
   TouchChip chip(panel);
   std::vector<ByteString> packets{chip.next_packet()};
   for (int frame = 1; frame < warm_up_frames + measured_frames; ++frame) {
-    std::vector<Object> fingers;
-    for (int index = 0; index < finger_count; ++index) {
-      const double angle = 0.15 * frame + index;
-      fingers.push_back(finger((index + 1) * rows / 6.0 + 2 * std::sin(angle),
-                               (index % 2 ? 0.7 : 0.3) * columns + 2 * std::cos(angle),
-                               1100 - 50 * index));
-    }
-    panel.place(fingers);
+    panel.place(circling_fingers(frame, rows, columns));
     packets.push_back(chip.next_packet());
   }
   return packets;
