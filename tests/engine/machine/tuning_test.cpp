@@ -30,10 +30,11 @@ constexpr uint16_t setting_report = 0x0100;  // plus the kind
 constexpr uint16_t result_report = 0x0200;
 const Report completion{0x80ED, 1, 0x00FF};
 
-// Not the configuration's, and with both ends of the ranges.
+// Some are the last of their range. None is the configuration's, which a single sweep would
+// measure in place of its first value.
 const Optimum hidden{
-    .offsets = {3, 20, 7, 12, 5, 18, 9, 14, 6, 17, 4, 19, 8, 11, 15, 2, 13, 10,
-                7, 16, 5, 12, 3, 20, 9, 14, 6, 17, 4, 19, 8, 11, 15, 2, 13, 10},
+    .offsets = {3, 20, 7, 17, 5, 18, 2, 19, 6, 17, 4, 19, 3, 20, 5, 2, 7, 18,
+                7, 17, 5, 18, 3, 20, 2, 19, 6, 17, 4, 19, 3, 20, 5, 2, 7, 18},
     .tx_phases = {31, 2, 17, 26},
     .cor_phases = {127, 5, 80, 41},
     .split_cor_phases = {9, 126, 64, 30},
@@ -190,8 +191,10 @@ TEST_P(SplitTuning, TheSingleSweepsOfTheSplitPartLeaveTheMainPartAlone) {
   EXPECT_EQ(chip_values(rig, cor_phase), configured);
 }
 
-TEST_P(Tuning, ASweepOfASplitPartThatIsNotThereChangesNothing) {
-  if (!kind().has_split_part) return;
+using UnsplitTuning = Tuning;
+VEXA_TEST_ENGINES(UnsplitTuning, tessell2, tessell4);
+
+TEST_P(UnsplitTuning, ASweepOfTheSplitPartChangesNothing) {
   for (const uint16_t kind : {split_cor_phase, split_offset_phase}) {
     EXPECT_THAT(tune(rig, {kind}), ElementsAre(completion));
     EXPECT_THAT(rig.chip.take_writes(), IsEmpty());
