@@ -21,6 +21,7 @@ uint32_t measure_scan_frame(Samples samples, int cols) {
 void finish_scan(Engine& engine) {
   FrequencyScan& scan = engine.machine.scan;
   if (!succeeded(engine, choose_best_frequency(engine.chip, scan.scan_noise), scan_failed)) return;
+  engine.machine.unfinished_setup.reset();
   log_debug("Transition back to active");
   resume_after_frequency_scan(engine.pipeline);
   scan.due_time_ms = platform::milliseconds() + scan.interval_ms;
@@ -38,6 +39,7 @@ void select_next_frequency(Engine& engine) {
 
 void start_frequency_scan(Engine& engine) {
   if (!succeeded(engine, setup_frequency_scan(engine.chip), scan_failed)) return;
+  engine.machine.unfinished_setup = EngineState::frequency_scan;
   engine.machine.scan.scan_index = 0;
   engine.machine.scan.mode_marker_seen = false;
   select_next_frequency(engine);

@@ -80,7 +80,7 @@ struct Machine {
   FrequencyScan scan;
   HsyncTest hsync;
 
-  // The test or tuning that has set the chip up since its bring-up, and has not come to its end.
+  // The test, tuning or frequency scan that has set the chip up and has not come to its end.
   std::optional<EngineState> unfinished_setup;
 };
 

@@ -10,8 +10,8 @@ namespace vexa::engine {
 // For a new request. A single test that it interrupts is over, and no longer pending.
 void drop_running_test(Engine& engine);
 
-// Before a request's first set-up. If the last test or tuning never came to its end, sets the chip
-// up again from its configuration. 0 or -1.
+// Before a request's first set-up. If the machine has an unfinished one, sets the chip up again
+// from its configuration. 0 or -1.
 int undo_unfinished_setup(Engine& engine);
 
 // Tells the board to leave the drive or the sense test. 0 or -1.
