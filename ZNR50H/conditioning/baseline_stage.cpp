@@ -180,7 +180,7 @@ bool run_steps(Conditioner& conditioner, SearchInput& measured, StageRecord& sta
     return false;
   }
   conditioner.sensitivity.high = false;
-  return !conditioner.search.hold && screen_objects(conditioner, stage);
+  return !is_probe_pending(conditioner.search) && screen_objects(conditioner, stage);
 }
 
 }  // namespace

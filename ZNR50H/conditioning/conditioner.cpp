@@ -10,7 +10,8 @@ namespace {
 // An absent block leaves the values as they are.
 void read_block(Bytes block, Samples values) { WireReader(block).array(values); }
 
-StageBlocks with_extras(const Conditioner& conditioner, StageBlocks stage) {
+// Adds the extra blocks of the frame in hand, which only a chip with self channels sends.
+StageBlocks locate_frame_blocks(const Conditioner& conditioner, StageBlocks stage) {
   if (conditioner.config.channels.count == 0) return stage;
   for (size_t i = 0; i < stage.extras.size(); ++i) {
     stage.extras[i] = conditioner.blocks[block::extras[i]];
@@ -26,7 +27,8 @@ void capture_baseline_stage(Conditioner& conditioner) {
       .channels =
           std::span(conditioner.channels.baselines).first(conditioner.config.channels.count),
   };
-  capture_stage(conditioner.capture, CaptureStage::baseline, with_extras(conditioner, stage));
+  capture_stage(conditioner.capture, CaptureStage::baseline,
+                locate_frame_blocks(conditioner, stage));
 }
 
 // The metric of the panel is needed only now and then. In between it is computed just for a host
@@ -166,8 +168,8 @@ void capture_with_profiles(Conditioner& conditioner, CaptureStage stage, ConstSa
   const Samples channels = std::span(buffer).first(conditioner.config.channels.count);
   read_block(conditioner.blocks[block::self_channels], channels);
   capture_stage(conditioner.capture, stage,
-                with_extras(conditioner, {image, conditioner.column_profile.delta,
-                                          conditioner.row_profile.delta, channels}));
+                locate_frame_blocks(conditioner, {image, conditioner.column_profile.delta,
+                                                  conditioner.row_profile.delta, channels}));
 }
 
 }  // namespace vexa::touch

@@ -26,7 +26,7 @@ constexpr int max_tree_depth = 32;
 // Both of the last two end the load; only `malformed` fails it.
 enum class Progress { more, ended, malformed };
 
-struct Element {
+struct ParameterElement {
   uint32_t id;
   ElementType type;
   uint32_t length;
@@ -41,11 +41,11 @@ Progress progress_of(const WireReader& file) {
   return file.ok() ? Progress::more : Progress::ended;
 }
 
-Progress step_over(WireReader& file, const Element& element) {
+Progress step_over(WireReader& file, const ParameterElement& element) {
   return progress_of(file.skip(element.payload_length()));
 }
 
-Element read_element_header(WireReader& file) {
+ParameterElement read_element_header(WireReader& file) {
   const uint32_t word = file.u32();
   return {word & 0xFFFFFF, static_cast<ElementType>(word >> 24), file.u32()};
 }
@@ -54,7 +54,7 @@ Element read_element_header(WireReader& file) {
 template <typename Decode>
 Progress for_each_element(WireReader& file, uint32_t length, Decode decode) {
   while (length > 0) {
-    const Element element = read_element_header(file);
+    const ParameterElement element = read_element_header(file);
     if (!file.ok()) return Progress::ended;
     if (element.length < element_header_size) return Progress::malformed;
     if (const Progress progress = decode(element); progress != Progress::more) return progress;
@@ -70,7 +70,8 @@ std::byte* field_of(void* destination, const Placement& field) {
                                      : nullptr;
 }
 
-Progress decode_scalar_element(WireReader& file, const Element& element, std::byte* target) {
+Progress decode_scalar_element(WireReader& file, const ParameterElement& element,
+                               std::byte* target) {
   const Bytes value = file.bytes(element.payload_length());
   if (!file.ok() || !target) return progress_of(file);
   if (element.type == ElementType::flag) {
@@ -81,12 +82,12 @@ Progress decode_scalar_element(WireReader& file, const Element& element, std::by
   return Progress::more;
 }
 
-Progress decode_value(WireReader& file, const Element& element, const SchemaRow& row,
+Progress decode_value(WireReader& file, const ParameterElement& element, const SchemaRow& row,
                       std::byte* target);
 
-Progress decode_struct_element(WireReader& file, const Element& structure, uint32_t array_id,
-                               std::byte* target) {
-  return for_each_element(file, structure.payload_length(), [&](const Element& child) {
+Progress decode_struct_element(WireReader& file, const ParameterElement& structure,
+                               uint32_t array_id, std::byte* target) {
+  return for_each_element(file, structure.payload_length(), [&](const ParameterElement& child) {
     const SchemaRow* row = find_schema_row(child.id);
     if (!row || !child.has_shape(row->placement.shape) || row->placement.parent_id != array_id) {
       return step_over(file, child);
@@ -95,11 +96,11 @@ Progress decode_struct_element(WireReader& file, const Element& structure, uint3
   });
 }
 
-Progress decode_array_element(WireReader& file, const Element& array, const SchemaRow& row,
+Progress decode_array_element(WireReader& file, const ParameterElement& array, const SchemaRow& row,
                               std::byte* target) {
   const Placement& field = row.placement;
   uint32_t count = 0;
-  return for_each_element(file, array.payload_length(), [&](const Element& child) {
+  return for_each_element(file, array.payload_length(), [&](const ParameterElement& child) {
     if (!child.has_shape(field.element)) return step_over(file, child);
     std::byte* slot = target && count < field.capacity ? target + count * field.stride : nullptr;
     ++count;
@@ -108,7 +109,7 @@ Progress decode_array_element(WireReader& file, const Element& array, const Sche
   });
 }
 
-Progress decode_value(WireReader& file, const Element& element, const SchemaRow& row,
+Progress decode_value(WireReader& file, const ParameterElement& element, const SchemaRow& row,
                       std::byte* target) {
   return element.type == ElementType::array ? decode_array_element(file, element, row, target)
                                             : decode_scalar_element(file, element, target);
@@ -117,7 +118,7 @@ Progress decode_value(WireReader& file, const Element& element, const SchemaRow&
 Progress decode_parameter_tree(WireReader& file, uint32_t length, ConfigContainer& container,
                                TouchLibConfig& config, int depth) {
   if (depth > max_tree_depth) return Progress::malformed;
-  return for_each_element(file, length, [&](const Element& element) {
+  return for_each_element(file, length, [&](const ParameterElement& element) {
     const SchemaRow* row = find_schema_row(element.id);
     if (!row || !element.has_shape(row->placement.shape)) return step_over(file, element);
 
@@ -142,21 +143,22 @@ Progress decode_parameter_tree(WireReader& file, uint32_t length, ConfigContaine
 }
 
 // The digests are not verified. Only the framing of the list has to be sound.
-Progress read_checksum_entry(WireReader& file, const Element& entry) {
+Progress read_checksum_entry(WireReader& file, const ParameterElement& entry) {
   if (entry.type != ElementType::structure) return step_over(file, entry);
   return for_each_element(file, entry.payload_length(),
-                          [&](const Element& field) { return step_over(file, field); });
+                          [&](const ParameterElement& field) { return step_over(file, field); });
 }
 
-Progress read_checksum_list(WireReader& file, const Element& list) {
+Progress read_checksum_list(WireReader& file, const ParameterElement& list) {
   if (list.type != ElementType::array) return step_over(file, list);
-  return for_each_element(file, list.payload_length(),
-                          [&](const Element& entry) { return read_checksum_entry(file, entry); });
+  return for_each_element(file, list.payload_length(), [&](const ParameterElement& entry) {
+    return read_checksum_entry(file, entry);
+  });
 }
 
 Progress read_checksum_section(WireReader& file, uint32_t length) {
-  return for_each_element(file, length,
-                          [&](const Element& list) { return read_checksum_list(file, list); });
+  return for_each_element(
+      file, length, [&](const ParameterElement& list) { return read_checksum_list(file, list); });
 }
 
 Progress read_section(WireReader& file, uint32_t id, uint32_t length, ConfigContainer& container) {

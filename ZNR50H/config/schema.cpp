@@ -24,7 +24,6 @@ constexpr SchemaRow config_schema[] = {
     {0x1, in_header(FIELD(ConfigHeader, words[1]))},
     {0x10, tree(Destination::main_tree)},
     {0x11, tree(Destination::alternate_tree)},
-
     {0x100, SETTING(processor.panel.rows)},
     {0x101, SETTING(processor.panel.columns)},
     {0x102, SETTING(processor.panel.y_extent)},

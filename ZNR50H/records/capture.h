@@ -23,7 +23,7 @@ enum class CaptureStage : uint32_t {
 };
 constexpr uint32_t default_capture_mask = static_cast<uint32_t>(CaptureStage::normalized_delta);
 
-// What a stage record holds. An empty member is left out.
+// What a CaptureStageRecord holds. An empty member is left out.
 struct StageBlocks {
   std::span<const int16_t> image;  // of the baseline stage: doubled
   std::span<const int16_t> column_profile;

@@ -7,8 +7,8 @@
 namespace vexa::touch {
 namespace {
 
-// A section, a sub-record, or an item inside one.
-struct Tagged {
+// A FrameSection has the same framing, and so has an item inside a sub-record.
+struct SubRecord {
   uint32_t type;
   uint32_t length;  // as written: with the header, without padding
   Bytes payload;    // with the padding
@@ -16,7 +16,7 @@ struct Tagged {
 
 // Calls `decode` for each entry. False as soon as a length is impossible or `decode` says so.
 template <typename Decode>
-bool for_each_tagged(Bytes bytes, Decode decode) {
+bool for_each_sub_record(Bytes bytes, Decode decode) {
   WireReader reader(bytes);
   while (reader.remaining() > 0) {
     const uint32_t type = reader.u32();
@@ -25,7 +25,7 @@ bool for_each_tagged(Bytes bytes, Decode decode) {
       return false;
     }
     const size_t space = std::min(padded(length - section_header_size), reader.remaining());
-    if (!decode(Tagged{type, length, reader.bytes(space)})) return false;
+    if (!decode(SubRecord{type, length, reader.bytes(space)})) return false;
   }
   return true;
 }
@@ -70,7 +70,7 @@ Bytes read_data_block(Decoder& decoder, Bytes payload, uint64_t preferred_size =
 }
 
 bool read_block_list(Decoder& decoder, Bytes list, BlockSet& set) {
-  return for_each_tagged(list, [&](const Tagged& entry) {
+  return for_each_sub_record(list, [&](const SubRecord& entry) {
     if (entry.type >= 1 && entry.type <= block::highest && set[entry.type].empty()) {
       set[entry.type] = read_data_block(decoder, entry.payload);
     }
@@ -95,7 +95,7 @@ bool read_unused_set(Decoder& decoder, Bytes payload, SetForm form) {
   return read_set(decoder, payload, form, unused);
 }
 
-bool read_header_record(Decoder& decoder, const Tagged& record) {
+bool read_header_record(Decoder& decoder, const SubRecord& record) {
   if (record.type >= std::size(shortest_header_record)) return true;
   if (record.length < shortest_header_record[record.type]) return false;
 
@@ -116,7 +116,7 @@ bool read_header_record(Decoder& decoder, const Tagged& record) {
   return true;
 }
 
-bool read_scan_parameters(ScanInput& scan, const Tagged& record) {
+bool read_scan_parameters(ScanInput& scan, const SubRecord& record) {
   if (record.length < shortest_scan_parameters) return false;
   // The shortest record ends before the frequency index, which then reads as 0.
   WireReader reader(record.payload);
@@ -127,7 +127,7 @@ bool read_scan_parameters(ScanInput& scan, const Tagged& record) {
   return true;
 }
 
-void read_frequency_item(FrequencyEntry& entry, const Tagged& item) {
+void read_frequency_item(FrequencyEntry& entry, const SubRecord& item) {
   constexpr uint32_t slot_item = 1;
   constexpr uint32_t c_item = 2;
   WireReader reader(item.payload);
@@ -141,7 +141,7 @@ void read_frequency_item(FrequencyEntry& entry, const Tagged& item) {
 }
 
 // An entry that makes no sense is ignored; it does not spoil the record.
-bool read_frequency_entry(std::optional<FrequencyTable>& table, const Tagged& record) {
+bool read_frequency_entry(std::optional<FrequencyTable>& table, const SubRecord& record) {
   if (record.length < shortest_frequency_entry) return false;
   WireReader reader(record.payload);
   const uint32_t inner_length = reader.u32();
@@ -153,14 +153,14 @@ bool read_frequency_entry(std::optional<FrequencyTable>& table, const Tagged& re
   if (!table) table.emplace();
   FrequencyEntry& entry = (*table)[index];
   entry.present = true;
-  for_each_tagged(reader.rest(), [&](const Tagged& item) {
+  for_each_sub_record(reader.rest(), [&](const SubRecord& item) {
     read_frequency_item(entry, item);
     return true;
   });
   return true;
 }
 
-bool read_scan_record(Decoder& decoder, const Tagged& record, SetForm form) {
+bool read_scan_record(Decoder& decoder, const SubRecord& record, SetForm form) {
   FrameDescriptor& frame = decoder.frame;
   switch (record.type) {
     case scan_record::parameters: return read_scan_parameters(frame.scan, record);
@@ -173,7 +173,7 @@ bool read_scan_record(Decoder& decoder, const Tagged& record, SetForm form) {
   }
 }
 
-bool read_data_record(Decoder& decoder, const Tagged& record, SetForm form) {
+bool read_data_record(Decoder& decoder, const SubRecord& record, SetForm form) {
   switch (record.type) {
     case data_record::blocks: return read_unused_set(decoder, record.payload, form);
     case data_record::search_status: decoder.frame.search_status = record.payload; break;
@@ -183,10 +183,10 @@ bool read_data_record(Decoder& decoder, const Tagged& record, SetForm form) {
   return true;
 }
 
-bool read_section(Decoder& decoder, const Tagged& entry) {
+bool read_section(Decoder& decoder, const SubRecord& entry) {
   const auto read_records = [&](auto read, auto... form) {
-    return for_each_tagged(entry.payload,
-                           [&](const Tagged& record) { return read(decoder, record, form...); });
+    return for_each_sub_record(
+        entry.payload, [&](const SubRecord& record) { return read(decoder, record, form...); });
   };
   switch (entry.type) {
     case section::frame_header: return read_records(read_header_record);
@@ -219,7 +219,8 @@ std::optional<FrameDescriptor> decode_frame(Bytes bytes) {
 
     // The length of a malformed record is not trusted either: the search goes on inside it.
     const Bytes sections = bytes.subspan(reader.position(), length - record_header_size);
-    if (!for_each_tagged(sections, [&](const Tagged& s) { return read_section(decoder, s); })) {
+    if (!for_each_sub_record(sections,
+                             [&](const SubRecord& s) { return read_section(decoder, s); })) {
       continue;
     }
     decoder.frame.sections = sections;

@@ -29,8 +29,8 @@ constexpr uint32_t report_summary = 2;
 constexpr uint32_t report_touch = 3;
 constexpr uint32_t self_geometry = 5;
 
-constexpr uint32_t report_summary_size = 16;
-constexpr uint32_t report_touch_size = 72;
+constexpr uint32_t report_summary_size = 16;  // the ReportSummaryRecord
+constexpr uint32_t report_touch_size = 72;    // each ReportTouchRecord
 }  // namespace header_record
 
 // In the image and profile sections.
@@ -46,10 +46,10 @@ constexpr uint32_t frequency_entry = 7;
 // In the data section and the capture list.
 namespace data_record {
 constexpr uint32_t blocks = 1;
-constexpr uint32_t search_status = 0xFFFF0000;
-constexpr uint32_t search_params = 0xFFFF0001;
-constexpr uint32_t moisture_flag = 0xFFFF0002;
-constexpr uint32_t capture_end = 0xFFFFFFFF;
+constexpr uint32_t search_status = 0xFFFF0000;  // SearchStatusRecord
+constexpr uint32_t search_params = 0xFFFF0001;  // SearchParamsRecord
+constexpr uint32_t moisture_flag = 0xFFFF0002;  // MoistureFlagRecord
+constexpr uint32_t capture_end = 0xFFFFFFFF;    // CaptureEnd
 }  // namespace data_record
 
 // The numbers of the blocks of a set.

@@ -8,7 +8,7 @@
 namespace vexa::touch {
 namespace {
 
-constexpr size_t command_head_size = 4;
+constexpr size_t command_head_size = 4;  // of a TouchCommandPacket
 
 platform::LibraryState<Library> library;
 

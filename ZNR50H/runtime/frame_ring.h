@@ -11,7 +11,7 @@
 namespace vexa::touch {
 
 constexpr size_t max_packet_size = 8192;
-constexpr size_t packet_head_size = 10;  // before the record
+constexpr size_t packet_head_size = 10;  // of a FramePacket, before its record
 
 class FrameRing {
  public:

@@ -75,6 +75,7 @@ Outcome run_command(Library& library, Bytes payload) {
   return failure;
 }
 
+// As a TextReplyPacket.
 void send_reply(HostCallbacks& host, const std::string& text) {
   const size_t words = text.size() / 2 + 1;  // with the terminator
   std::array<uint8_t, reply_packet_size> buffer;

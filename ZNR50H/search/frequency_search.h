@@ -63,6 +63,11 @@ struct FrequencySearch {
 
 bool is_valid(const FreqSearchConfig& config);
 
+// Touch scans that come while the probe's noise scan is awaited are not processed.
+inline bool is_probe_pending(const FrequencySearch& search) {
+  return search.state == SearchState::switch_back_probe;
+}
+
 // Abandons a search. What is known about the noise stays.
 void reset_frequency_search(FrequencySearch& search);
 

@@ -235,6 +235,16 @@ TEST(Conditioning, WaterIsFlaggedAndOnlyTheFingerIsKeptOfAWetFrame) {
   EXPECT_EQ(bench.run(10).state->moisture, 0) << "beside a hand, a dip is no water";
 }
 
+TEST(Conditioning, AfterAnExcursionWaterIsNotJudgedForAWhile) {
+  TouchBench bench;
+  bench.start("check_noise_limit = 0");
+  bench.panel.place({finger(5, 5, 3500)});
+  bench.run();
+  bench.panel.place({water(20, 10)});
+  EXPECT_EQ(bench.run(9 + 3).state->moisture, 0);
+  EXPECT_EQ(bench.run().state->moisture, 1);
+}
+
 // One node's filtered delta in each frame, or -1 where the frame was not processed. A signal of -1
 // is a frame that gets lost.
 std::vector<int> filtered(const std::string& library, int profile_noise, const std::string& changes,

@@ -99,7 +99,11 @@ TEST(FrequencySearch, MovesToTheNextRangeAndProbesItsWayBack) {
   EXPECT_EQ(loop.run(59), std::string(59, '.')) << "the history has to fill";
   EXPECT_EQ(loop.run(12), "n0t3..........");
   loop.noise[0] = 19;
-  EXPECT_EQ(loop.run(5), "n0t3t0..");
+  EXPECT_EQ(loop.run(1), "n0");
+  loop.chip.obey(3, standin::touch_scan);
+  EXPECT_EQ(loop.run(10), ".........n0");
+  EXPECT_EQ(loop.output().slots[0].entry_count, 0) << "nothing is processed during the probe";
+  EXPECT_EQ(loop.run(4), "t3t0..");
   EXPECT_FALSE(loop.search().moved);
 }
 
