@@ -106,12 +106,14 @@ float probability_of(ClassValues probabilities, int touches) {
 
 }  // namespace
 
-bool configure_classifier(RegionShapeClassifier& classifier, const ClassifierConfig& config) {
-  if (is_enabled(config) &&
-      !(uses_networks(config) ? networks_are_valid(config) : templates_are_valid(config))) {
-    return false;
-  }
+void create_classifier(RegionShapeClassifier& classifier) {
   build_dft_tables(classifier.dft_tables);
+}
+
+bool configure_classifier(RegionShapeClassifier& classifier, const ClassifierConfig& config) {
+  const bool valid =
+      uses_networks(config) ? networks_are_valid(config) : templates_are_valid(config);
+  if (is_enabled(config) && !valid) return false;
   if (config.feature_dump) classifier.feature_dump.reset(std::fopen(feature_dump_name, "w"));
   return true;
 }

@@ -29,6 +29,8 @@ struct RegionShapeClassifier {
   std::unique_ptr<std::FILE, DumpCloser> feature_dump;  // network inputs, for training
 };
 
+void create_classifier(RegionShapeClassifier& classifier);
+
 // False if the method in use is described with sizes or indices outside its tables.
 bool configure_classifier(RegionShapeClassifier& classifier, const ClassifierConfig& config);
 

@@ -33,7 +33,7 @@ Features shape_features(const DftTables& tables, const RegionImage& image, int g
   return features;
 }
 
-// The terms go into two sums in alternate pairs. Trained offsets depend on how each is rounded.
+// The terms go, in alternate pairs, into two 32-bit sums that are rounded separately.
 float weighted_distance(const Features& features, std::span<const int16_t> pattern,
                         std::span<const uint16_t> weights, int16_t offset) {
   std::array<uint32_t, 2> sums{};

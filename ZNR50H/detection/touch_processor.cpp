@@ -163,6 +163,7 @@ TouchProcessorPtr create_touch_processor(const ProcessorConfig& config, LastingS
   if (!is_valid(config.panel) || config.tracker.max_touches > max_slot_entries) return nullptr;
   TouchProcessorPtr processor(new TouchProcessor{config, lasting});
   create_segmentation(processor->detection.segmentation, config.panel.columns, config.panel.rows);
+  create_classifier(processor->classifier);
   configure_postprocess(processor->postprocess, config);
   if (!create_coordinate_mapper(processor->mapper, config.panel, config.mapper) ||
       !configure_classifier(processor->classifier, config.classifier)) {

@@ -15,8 +15,6 @@ struct TouchShape {
   bool valid = false;
   int32_t major_axis = 0;  // 1/10 node pitch
   int32_t minor_axis = 0;
-
-  bool operator==(const TouchShape&) const = default;
 };
 
 struct ReportPoint {

@@ -39,10 +39,13 @@ void blend_position(SmoothedTouch& touch, Position position) {
       (position * 16 + touch.filtered16 * (total_weight - 1) + rounding) >> touch.shift;
 }
 
-Position smooth_position(SmoothedTouch& touch, Position position) {
-  const bool fresh = touch.history.empty();
+void push_position_history(SmoothedTouch& touch, Position position) {
   push_recent(touch.history, position);
-  if (fresh) {
+}
+
+Position smooth_position(SmoothedTouch& touch, Position position) {
+  push_position_history(touch, position);
+  if (touch.history.size() == 1) {
     touch.filtered16 = position * 16;
     touch.shift = 1;
   } else {

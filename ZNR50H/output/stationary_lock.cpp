@@ -125,7 +125,7 @@ void reset_stationary_lock(StationaryLock& lock, const ProcessorConfig& config) 
   const int64_t relock_radius = in_units(config.lock.relock_radius_um);
   lock = {.lock_limit = lock_radius * lock_radius,
           .relock_limit = relock_radius * relock_radius,
-          // Not squared, though squared distances are compared with it: tunings count on that.
+          // Not squared, though squared distances are compared with it.
           .still_limit = in_units(config.lock.still_threshold_um)};
 }
 

@@ -83,7 +83,7 @@ TEST_F(Classifier, TemplateScoresAreBlendedUntilARegionHasSettled) {
   settings.max_regions = 1;
   settings.match_distance = 2;
   RegionShapeClassifier classifier;
-  ASSERT_TRUE(configure_classifier(classifier, settings));
+  create_classifier(classifier);
   SegmentationModule segmentation;
   create_segmentation(segmentation, 3, 2);
   const std::vector<int16_t> delta{700, 700, 0, 700, 700, 0};
