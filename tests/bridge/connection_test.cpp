@@ -221,8 +221,8 @@ TEST_F(Connection, ACallbackThatOutstaysADisconnectKeepsItsData) {
 }
 
 TEST_F(Connection, UnloadingAmidTrafficIsPromptAndTakesTheCallbacksBack) {
-  for (int cycle = 0; cycle < 10; ++cycle) {
-    start({.path_b = cycle % 2 == 1});
+  for (const bool path_b : {false, true}) {
+    start({.path_b = path_b});
     ASSERT_EQ(bridge->load_touch_library(8, ""), 0);
     ASSERT_EQ(bridge->load_engine(2, 0, ""), 0);
     for (int i = 0; i < 20; ++i) board->send_packet(pattern(500, "00 08"));

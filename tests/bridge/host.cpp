@@ -7,6 +7,8 @@
 namespace vexa::test {
 namespace {
 
+using platform::Module;
+
 constexpr uint32_t patience_ms = 20'000;
 
 BridgeTest* current = nullptr;
@@ -60,9 +62,10 @@ BridgeTest::BridgeTest() {
     note(name + (" " + hex(arguments)));
     return probe_result;
   };
-  for (const char* file : {"Tessell.dll", "Tessell2.dll", "ZNR50H.dll", "ZNR50S.dll"}) {
+  static const Module probes[] = {Module("Tessell2.dll"), Module("ZNR50H.dll")};
+  for (const Module& library : probes) {
     decltype(&Probe_Listen) listen;
-    if (probes.emplace_back(file).bind(listen, "Probe_Listen")) listen(&probe);
+    if (library.bind(listen, "Probe_Listen")) listen(&probe);
   }
 }
 

@@ -65,7 +65,6 @@ class BridgeTest : public testing::Test {
   int probe_result = 0;
 
   std::optional<Board> board;
-  std::vector<platform::Module> probes;
   std::optional<BridgeLibrary> bridge{std::in_place};
 
   static void VEXA_CALL on_log(const char* line);

@@ -180,6 +180,12 @@ bool redirect(HMODULE module, const char* name, std::type_identity_t<Function*> 
 }  // namespace
 
 bool attach_boards() {
+  // An emulated machine takes seconds over loading these, which it would with each load of Bridge.
+  for (const char* name : {"gdiplus.dll", "hid.dll", "setupapi.dll"}) {
+    HMODULE pinned = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, name, &pinned);
+  }
+
   const HMODULE bridge = GetModuleHandleA("Bridge.dll");
 #define REDIRECT(name, replacement) redirect<decltype(name)>(bridge, #name, replacement)
   return bridge && REDIRECT(SetupDiGetClassDevsA, get_class_devices) &&
