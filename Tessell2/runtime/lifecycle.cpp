@@ -41,10 +41,15 @@ bool prepare_file_format(SettingsStore& store) {
   return prepare_config_file(store.file);
 }
 
+void withdraw_ready_signal(Lifecycle& lifecycle) {
+  lifecycle.chip_ready = false;
+  lifecycle.ready_event.reset();
+}
+
 bool restart_receive_thread(Engine& engine) {
   if (!shutdown_engine(engine)) return false;
   Lifecycle& lifecycle = engine.lifecycle;
-  lifecycle.ready_event.reset();
+  withdraw_ready_signal(lifecycle);
   lifecycle.reset_awaits_ready = false;
   clear_stop(engine.link);
   return lifecycle.receive_thread.start(
@@ -60,9 +65,7 @@ void finish_reset(Engine& engine) {
 // Both the reset and the receive thread try this, so it happens whichever of them comes last.
 void finish_deferred_reset(Engine& engine) {
   Lifecycle& lifecycle = engine.lifecycle;
-  if (!lifecycle.reset_awaits_ready || !lifecycle.ready_event.wait(0)) return;
-  lifecycle.reset_awaits_ready = false;
-  finish_reset(engine);
+  if (lifecycle.chip_ready && lifecycle.reset_awaits_ready.exchange(false)) finish_reset(engine);
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ void reset_engine(Engine& engine) {
   send_sync_packet();
   const HostCommand chip_reset{command_id::chip_reset};
   if (engine.link.engine_running.exchange(false)) {
-    lifecycle.ready_event.reset();
+    withdraw_ready_signal(lifecycle);
     queue_host_command(engine.link.ring, chip_reset);
   } else {
     handle_engine_command(engine, chip_reset);
@@ -103,7 +106,6 @@ void reset_engine(Engine& engine) {
     lifecycle.reset_awaits_ready = true;
     finish_deferred_reset(engine);
   } else if (lifecycle.ready_event.wait(ready_timeout_ms)) {
-    lifecycle.reset_awaits_ready = false;
     finish_reset(engine);
   } else {
     log_error("Failed to reset!");
@@ -111,11 +113,12 @@ void reset_engine(Engine& engine) {
 }
 
 void signal_chip_not_ready(Engine& engine) {
-  engine.lifecycle.ready_event.reset();
+  withdraw_ready_signal(engine.lifecycle);
   engine.link.engine_running = false;
 }
 
 void signal_chip_ready(Engine& engine) {
+  engine.lifecycle.chip_ready = true;
   engine.lifecycle.ready_event.set();
   finish_deferred_reset(engine);
 }

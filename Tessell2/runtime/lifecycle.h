@@ -14,7 +14,9 @@ struct Engine;
 struct Lifecycle {
   // Signalled from the end of a bring-up until someone takes it up, or the next one starts.
   platform::Event ready_event;
-  // A reset that could not wait for the event leaves its end to the receive thread.
+  // A reset that could not wait for the event leaves its end to the receive thread. It goes by
+  // chip_ready, and leaves the event to a host thread that may be waiting as well.
+  std::atomic<bool> chip_ready = false;
   std::atomic<bool> reset_awaits_ready = false;
 
   platform::Lock start_lock;  // one start at a time

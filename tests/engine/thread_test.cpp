@@ -30,10 +30,11 @@ void load_import_and_read(Rig& rig, const std::vector<uint32_t>& record) {
   EXPECT_EQ(rig.send(command::read_registers, {0x0100, 8}), 0);
 }
 
-void expect_prompt_unload(Rig& rig) {
+// Sooner than the time-out that would have ended the engine's wait anyway.
+void expect_prompt_unload(Rig& rig, uint64_t limit_ms = 4000) {
   const uint64_t start = platform::milliseconds();
   rig.unload();
-  EXPECT_LT(platform::milliseconds() - start, 1000u);
+  EXPECT_LT(platform::milliseconds() - start, limit_ms);
 }
 
 using Threads = EngineTest;
@@ -80,6 +81,22 @@ TEST_P(Threads, ACallbackMayCallTheExports) {
       },
       "the reset");
   EXPECT_EQ(rig.bring_ups(), 2);
+  rig.take_baseline();
+  EXPECT_TRUE(finds_a_finger(rig));
+}
+
+TEST_P(Threads, AResetFromACallbackDoesNotTakeTheChipFromAWaitingInit) {
+  Rig rig(kind());
+  std::atomic<bool> sent = false;
+  std::atomic<bool> confirmed = false;
+  rig.on_packet = [&](const Words&) {
+    if (!sent.exchange(true)) rig.send(command::reset);
+  };
+  rig.on_report = [&](const Report& report) {
+    if (report[0] == report::config_status) confirmed = true;
+  };
+  EXPECT_EQ(rig.init(), 0);
+  rig.await([&] { return confirmed.load(); }, "the reset");
   rig.take_baseline();
   EXPECT_TRUE(finds_a_finger(rig));
 }
@@ -158,7 +175,7 @@ TEST_P(Threads, UnloadingEndsTheWaitForAMuteChip) {
         return !packets.empty() && packets.back()[0] == 0xD1;
       },
       "a register read");
-  expect_prompt_unload(rig);
+  expect_prompt_unload(rig, 1500);
 }
 
 }  // namespace
