@@ -1,7 +1,5 @@
 #include "Tessell2/runtime/chip_link.h"
 
-#include <utility>
-
 #include "Tessell2/runtime/callbacks.h"
 #include "Tessell2/runtime/log.h"
 #include "common/fixed_point.h"
@@ -34,21 +32,32 @@ constexpr uint32_t reply_timeout_ms = 2000;
 
 using PacketBuffer = std::array<uint8_t, max_packet_size>;
 
-void await_reply_into(RegisterRead& read, std::span<uint16_t> words) {
-  const platform::Guard guard(read.lock);
-  read.reply_event.reset();
-  read.awaited = true;
-  read.destination = words;
-  read.complete = false;
-}
+// Lends `words` to the reply for a scope, however that is left.
+class AwaitedReply {
+ public:
+  AwaitedReply(RegisterRead& read, std::span<uint16_t> words) : read_(read) {
+    const platform::Guard guard(read_.lock);
+    read_.reply_event.reset();
+    read_.in_progress = read_.awaited = true;
+    read_.destination = words;
+    read_.complete = false;
+  }
+  ~AwaitedReply() {
+    const platform::Guard guard(read_.lock);
+    read_.in_progress = read_.awaited = false;
+    read_.destination = {};
+  }
 
-// True if the reply came, and was whole.
-bool stop_awaiting(RegisterRead& read) {
-  const platform::Guard guard(read.lock);
-  read.awaited = false;
-  read.destination = {};
-  return std::exchange(read.complete, false);
-}
+  // True if the reply came in time, and was whole.
+  bool wait() {
+    read_.reply_event.wait(reply_timeout_ms);
+    const platform::Guard guard(read_.lock);
+    return read_.complete;
+  }
+
+ private:
+  RegisterRead& read_;
+};
 
 // A bus without a chip reads as all zeros or all ones.
 bool chip_is_absent(uint16_t address, Words words) {
@@ -91,15 +100,10 @@ int read_chip_registers(ChipLink& link, uint16_t address, std::span<uint16_t> wo
   // The lock lets its holder in again: this is a read from the send callback of another read.
   if (read.in_progress) return -1;
 
-  read.in_progress = true;
-  await_reply_into(read, words);
-  if (!link.stopping) {
-    send_packet({packet_id::register_read, 2, address, static_cast<uint16_t>(words.size())});
-    read.reply_event.wait(reply_timeout_ms);
-  }
-  const bool complete = stop_awaiting(read);
-  read.in_progress = false;
-  return complete && !chip_is_absent(address, words) ? 0 : -1;
+  AwaitedReply reply(read, words);
+  if (link.stopping) return -1;  // only now: awaiting has reset the event that a stop sets
+  send_packet({packet_id::register_read, 2, address, static_cast<uint16_t>(words.size())});
+  return reply.wait() && !chip_is_absent(address, words) ? 0 : -1;
 }
 
 int write_chip_registers(uint16_t address, Bytes data) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <new>
 
 #include "Tessell2/runtime/callbacks.h"
 #include "platform/process.h"
@@ -32,8 +31,9 @@ void write_host_line(LogLevel level, const char* format, va_list arguments) {
     const std::string text = vformat_text(format, arguments);
     platform::debugger_output(text.c_str());
     send_log_line(log_line(level, text).c_str());
-  } catch (const std::bad_alloc&) {
-    // A line that there is no memory for is dropped.
+  } catch (...) {
+    // No memory, or a callback that throws: the line is dropped. It may be the very one that
+    // reports an exception at an export.
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 #include "Tessell2/runtime/callbacks.h"
@@ -31,6 +32,7 @@ class Runtime : public testing::Test {
     WordList& words = self->packets.emplace_back(length / 2);
     WireReader({packet, static_cast<size_t>(length)}).array(std::span(words));
     if (words.size() < 4) return 0;
+    if (std::exchange(self->throws, false)) throw std::runtime_error("from the host");
     const bool broken = words[2] == self->broken_address;
     if (words[0] == 0x00D1) {
       WordList reply(broken ? words[3] - 1 : words[3]);
@@ -60,6 +62,7 @@ class Runtime : public testing::Test {
   std::vector<WordList> packets;
   std::vector<std::string> lines;
   uint16_t broken_address = 0xFFFF;
+  bool throws = false;
 };
 
 TEST_F(Runtime, AMessageRemembersTheRecordThatDidNotFit) {
@@ -126,6 +129,15 @@ TEST_F(Runtime, AFailureEndsItsRecordAndTheOthersStillRun) {
   EXPECT_THAT(lines, ElementsAre("Error|Tessell: failed to write chip address[0x2000]: (-3)||",
                                  "Error|Tessell: failed to read from chip address[0x2000]: (-1)||",
                                  "Error|Tessell: unexpected message 13||"));
+}
+
+TEST_F(Runtime, AReadThatEndsInAnExceptionIsOver) {
+  WordList words(1);
+  throws = true;
+  EXPECT_THROW(read_chip_registers(*link, 0x1000, words), std::runtime_error);
+  deliver_register_reply(*link, std::vector<uint8_t>{1, 2});
+  EXPECT_THAT(words, ElementsAre(0));
+  EXPECT_EQ(read_chip_registers(*link, 0x1000, words), 0);
 }
 
 TEST_F(Runtime, EachLogLevelHasItsLine) {
