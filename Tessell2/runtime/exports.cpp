@@ -13,6 +13,7 @@ namespace {
 
 platform::LibraryState<Engine> state;
 
+constexpr uint16_t no_packet = 0;
 constexpr uint16_t reset_notice = 0x00E9;
 constexpr uint16_t register_read_reply = 0x01D1;
 constexpr int frame_ready = 1;
@@ -31,7 +32,7 @@ int take_chip_packet(ChipLink& link, Bytes packet) {
 
   if (id == register_read_reply) {
     deliver_register_reply(link, payload);
-  } else if (!link.engine_running) {
+  } else if (id == no_packet || !link.engine_running) {
     return 0;
   } else if (id == reset_notice) {
     log_debug("%s", variant::reset_notice_text);

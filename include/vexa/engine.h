@@ -45,7 +45,7 @@ VEXA_API int VEXA_CALL Tessell_Init(TessellSendCallback send_cb, TessellReportCa
 /* Takes a packet from the chip: {id, payload bytes}, then the payload. It is a register reply
  * (0x01D1), a reset notice (0x00E9) or else a frame, which is queued; 126 can wait.
  *
- *    0  taken, or dropped: not awaited, malformed inside, or the engine is not running
+ *    0  taken, or dropped: id 0, not awaited, malformed inside, or the engine is not running
  *   -1  the stated length is not that of the packet */
 VEXA_API int VEXA_CALL Tessell_CopyData(const uint8_t* packet, int length);
 

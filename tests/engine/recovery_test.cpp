@@ -156,6 +156,7 @@ TEST_P(Recovery, MalformedChipPacketsAreDropped) {
            variant(standin::frame_packet_id, data_bytes - 2, data_bytes - 2),
            variant(standin::frame_packet_id, 9000, 9000),
            variant(standin::register_reply_id, data_bytes, data_bytes),
+           variant(0, data_bytes, data_bytes),
        }) {
     EXPECT_EQ(rig.deliver(packet), 0);
   }
