@@ -72,8 +72,9 @@ Handling run_sensor_tuning(Engine& engine, const HostCommand& command) {
 Handling reset_chip(Engine& engine) {
   if (succeeded(engine, stop_chip(engine.chip), "chip stop transition failed")) {
     enter_state(engine.machine, EngineState::chip_reset);
-    if (variant::reset_clears_pending_test)
+    if (variant::reset_clears_pending_test) {
       engine.machine.requests.pending_test = PendingTest::none;
+    }
   }
   return Handling::done;
 }

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint16_t start_step = 0;
 constexpr uint16_t completion_report_id = 0x80ED;
+constexpr uint16_t tuning_complete = 0x00FF;
 constexpr char step_failure[] = "sensor tuning setup failed";
 
 uint16_t end_step() { return low16(tuning_sweeps().size() + 1); }
@@ -128,7 +129,9 @@ Frame decode_tuning_frame(Engine& engine, Samples raw) {
 }
 
 void report_completion() {
-  if (variant::reports_tuning_completion) send_report_to_host({completion_report_id, 1, 0x00FF});
+  if (variant::reports_tuning_completion) {
+    send_report_to_host({completion_report_id, 1, tuning_complete});
+  }
 }
 
 // The chip scans once for each start, so every step ends with one. 0 or -1.
@@ -202,8 +205,9 @@ void take_frame(Engine& engine, Samples raw) {
   trace_measurement("Sensor Tuning Mode: %d", tuning.step_mode);
   if (tuning.kind == TuningKind::host_settings) return apply_host_settings(engine);
   if (tuning.step_mode == start_step) enter_step(tuning, first_step(tuning.kind));
-  if (tuning.step_mode != start_step && raw.size() < tuning_frame_length(engine.chip.layout))
+  if (tuning.step_mode != start_step && raw.size() < tuning_frame_length(engine.chip.layout)) {
     return;
+  }
 
   const bool is_last_step = tuning.step_mode == end_step();
   if (!succeeded(engine, run_sensor_tuning_step(engine, raw), step_failure)) return;

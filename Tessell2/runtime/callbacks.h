@@ -1,5 +1,5 @@
-// The three ways out of the engine. Any thread may use them, and no lock that an export needs is
-// held meanwhile, so a callback may call the exports.
+// The three ways out of the engine. Any thread may use them, and a callback may call the exports:
+// the locks under which one can run, a load's and a register read's, let their holder in again.
 #pragma once
 
 #include "Tessell2/sizes.h"

@@ -47,7 +47,7 @@ int configure_driver(Engine& engine) {
 }
 
 int load_config_by_name(Engine& engine) {
-  return use_default_config_path(engine.store) ? load_and_init_config(engine) : -1;
+  return build_default_paths(engine.store) ? load_and_init_config(engine) : -1;
 }
 
 }  // namespace

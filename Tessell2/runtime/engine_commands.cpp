@@ -40,7 +40,8 @@ void reply_config_path(const std::string& name) {
                       wire_bytes(std::span(name.c_str(), 2 * word_count)));
 }
 
-bool answer_query(Engine& engine, uint16_t id) {
+// The queries, and the other commands that read no word. False if it is none of them.
+bool run_wordless_command(Engine& engine, uint16_t id) {
   const ChipDriver& chip = engine.chip;
   switch (id) {
     case command_id::get_identity: reply_identity(chip); return true;
@@ -66,6 +67,7 @@ bool answer_query(Engine& engine, uint16_t id) {
   }
 }
 
+// False if the command is unknown, or the value out of its range.
 bool set_value(Engine& engine, uint16_t id, uint16_t value) {
   Controls& controls = engine.pipeline.controls;
   switch (id) {
@@ -157,7 +159,7 @@ void handle_engine_command(Engine& engine, const HostCommand& command) {
     request_test(engine.machine.requests, test, command.words);
     return;
   }
-  if (answer_query(engine, command.id)) return;
+  if (run_wordless_command(engine, command.id)) return;
   if (command.words.empty() || !set_value(engine, command.id, command.words[0])) send_refusal();
 }
 

@@ -51,7 +51,7 @@ bool open_default_file(SettingsStore& store) {
 
 }  // namespace
 
-bool use_default_config_path(SettingsStore& store) {
+bool build_default_paths(SettingsStore& store) {
   const platform::Guard guard(store.lock);
   store.config_path = default_config_path();
   if (!path_fits(store.config_path)) return false;

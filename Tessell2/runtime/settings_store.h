@@ -26,7 +26,7 @@ struct SettingsStore {
 };
 
 // Both paths become the engine's file beside the host executable. False if that is too long.
-bool use_default_config_path(SettingsStore& store);
+bool build_default_paths(SettingsStore& store);
 
 // Loads the file in use, and makes `settings` a copy of the result, unchecked. 0, -1, or -128 for
 // the file of another chip.
