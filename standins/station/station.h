@@ -33,7 +33,7 @@ class Station {
   // Throws std::runtime_error if the configuration cannot be written.
   explicit Station(const ProcessingLibrary& library, const BoardModel& model = {});
 
-  // Lets one frame period pass.
+  // Lets one frame period pass. One thread at a time may scan.
   void scan();
   // The same, and waits until the bridge has handed the frame on, also where an engine has to ask
   // for it first. False if that does not happen.

@@ -122,14 +122,16 @@ TEST_P(EndToEnd, EverythingUnloadsWithinASecondWhileFramesFlow) {
   expect_to_find_a_finger(15.2, 4.4);
 
   std::atomic<bool> scanning = true;
+  platform::Event scanned;
   platform::Thread scanner;
   ASSERT_TRUE(scanner.start([&] {
     while (scanning) {
       station->scan();
+      scanned.set();
       platform::sleep_ms(8);
     }
   }));
-  station->scan();
+  scanned.wait();
   const uint64_t start_ms = platform::milliseconds();
   bridge.reset();
   EXPECT_LT(platform::milliseconds() - start_ms, 1000u);
