@@ -99,7 +99,7 @@ inline constexpr int moment_shift = 1;  // bits dropped from each term of a blob
 inline constexpr bool has_esd_clamp = false;
 inline constexpr bool normalises_before_baseline = true;
 inline constexpr bool drops_spikes_after_filtering = true;
-inline constexpr bool scan_noise_omits_mean = false;
+inline constexpr bool scan_noise_subtracts_mean = false;
 
 // Manufacturing tests and sensor tuning
 inline constexpr bool traces_measurements = true;

@@ -102,7 +102,7 @@ inline constexpr int moment_shift = 0;  // bits dropped from each term of a blob
 inline constexpr bool has_esd_clamp = true;
 inline constexpr bool normalises_before_baseline = false;
 inline constexpr bool drops_spikes_after_filtering = false;
-inline constexpr bool scan_noise_omits_mean = true;
+inline constexpr bool scan_noise_subtracts_mean = true;
 
 // Manufacturing tests and sensor tuning
 inline constexpr bool traces_measurements = false;

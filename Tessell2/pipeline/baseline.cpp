@@ -7,7 +7,13 @@
 namespace vexa::engine {
 namespace {
 
+// Frames since the capture.
+constexpr uint16_t eightfold_rate_frames = 32;
+constexpr uint16_t fourfold_rate_frames = 128;
+constexpr uint16_t settling_frames = 240;
 constexpr uint16_t max_baseline_frames = 2000;
+
+constexpr int settled_update_interval = 8;  // frames
 
 // Counts of common-mode deviation.
 constexpr int cm_jump_threshold = 35;
@@ -41,9 +47,9 @@ void update_high_noise(Baseline& baseline) {
 
 // In 1/256; 0 for a frame that is passed over.
 int16_t update_gain(const Baseline& baseline, uint16_t frame_counter) {
-  if (baseline.baseline_frames < 32) return wrap16(baseline.baseline_rate * 8);
-  if (baseline.baseline_frames < 128) return wrap16(baseline.baseline_rate * 4);
-  if (baseline.baseline_frames < 240 || frame_counter % 8 == 0) {
+  if (baseline.baseline_frames < eightfold_rate_frames) return wrap16(baseline.baseline_rate * 8);
+  if (baseline.baseline_frames < fourfold_rate_frames) return wrap16(baseline.baseline_rate * 4);
+  if (baseline.baseline_frames < settling_frames || frame_counter % settled_update_interval == 0) {
     return wrap16(baseline.baseline_rate);
   }
   return 0;
@@ -66,6 +72,7 @@ void subtract_frame_from_accumulator(Baseline& baseline, Samples delta) {
   add_scaled(baseline, delta, -2, GainUnit::whole);
 }
 
+// A twist between these two is the panel's own, and does not count as roughness.
 int16_t threshold_positive(int16_t value) { return value > 15 ? value : int16_t{0}; }
 int16_t threshold_negative(int16_t value) { return value < -14 ? value : int16_t{0}; }
 
@@ -96,14 +103,11 @@ void flag_extremes(Baseline& baseline, Samples delta, const TouchConfig& config)
   const int highest = maximum(delta);
   const int lowest = minimum(delta);
   const int noise = baseline.baseline_noise;
-  baseline.baseline_flags = {
-      .touch = highest > touch_threshold,
-      .negative_touch =
-          lowest<config.DSPThread_NegTouch + noise, .above_positive_threshold = highest> config
-              .BaselineThreshold_Positive +
-          noise,
-      .below_negative_threshold = lowest < config.BaselineThreshold_Negative + noise,
-  };
+  BaselineFlags& flags = baseline.baseline_flags;
+  flags.touch = highest > touch_threshold;
+  flags.negative_touch = lowest < config.DSPThread_NegTouch + noise;
+  flags.above_positive_threshold = highest > config.BaselineThreshold_Positive + noise;
+  flags.below_negative_threshold = lowest < config.BaselineThreshold_Negative + noise;
 }
 
 bool is_quiet(const Baseline& baseline) {

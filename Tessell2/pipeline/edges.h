@@ -16,8 +16,8 @@ struct Position {
 };
 
 struct Axis {
-  const CompTable*
-      table;           // one of the settings', so it may have changed since the rest was derived
+  // One of the settings', so it may have changed since the rest was derived.
+  const CompTable* table;
   uint16_t range = 0;  // of the reports; bit 15 mirrors them
 
   int16_t span = 0;    // from border to border

@@ -93,7 +93,7 @@ uint32_t widen_track_limit(uint32_t track_limit, uint8_t noise_level) {
 }
 
 uint32_t noise_variance_16(const std::array<int16_t, 16>& row_sums) {
-  const int mean = variant::scan_noise_omits_mean
+  const int mean = variant::scan_noise_subtracts_mean
                        ? std::accumulate(row_sums.begin(), row_sums.end(), 0) / 16
                        : 0;
   uint32_t squares = 0;

@@ -20,6 +20,19 @@ constexpr int max_frames_since_start = 51;
 constexpr int16_t large_touch_level = 800;  // counts
 constexpr int large_touch_pixels = 45;
 
+// Of the noise levels, the highest at which shapes can be trusted: the baseline's and water's.
+constexpr int light_noise_level = 1;
+// Above it, another frequency is worth looking for.
+constexpr int bearable_noise_level = 2;
+
+// Frames with a disturbed common mode, of the last 16.
+constexpr int max_disturbances_for_check = 4;
+constexpr int bearable_disturbances = 3;
+
+// A baseline that gives no cause for it is checked on one frame of each period.
+constexpr int routine_check_period = 64;
+constexpr int routine_check_frame = 10;
+
 void normalise(const Pipeline& pipeline, Frame& frame) {
   normalise_frame(frame, pipeline.layout, pipeline.settings.touch_config.GainConfig);
 }
@@ -56,11 +69,11 @@ bool filter_noise(Pipeline& pipeline) {
 
 bool baseline_check_is_due(const Pipeline& pipeline) {
   const Baseline& baseline = pipeline.baseline;
-  const bool calm =
-      pipeline.noise.cm_history_count < 5 && !baseline.cm_jump && pipeline.noise.noise_level < 2;
+  const bool calm = pipeline.noise.cm_history_count <= max_disturbances_for_check &&
+                    !baseline.cm_jump && pipeline.noise.noise_level <= light_noise_level;
   const bool suspect =
       baseline.baseline_flags.negative_touch || baseline.noise_measure > roughness_limit(baseline);
-  const bool routine = pipeline.frame_counter % 64 == 10;
+  const bool routine = pipeline.frame_counter % routine_check_period == routine_check_frame;
   return pipeline.controls.baseline_mode == BaselineMode::tracked_and_checked && calm &&
          (suspect || routine);
 }
@@ -76,7 +89,8 @@ void process_touches(Pipeline& pipeline) {
   if (baseline_check_is_due(pipeline) && check_baseline(pipeline.baseline, grid)) {
     request_frequency_change(pipeline);
   }
-  if (noise_level == 1 && count_above(grid.pixels, large_touch_level) > large_touch_pixels) {
+  if (noise_level == light_noise_level &&
+      count_above(grid.pixels, large_touch_level) > large_touch_pixels) {
     noise_level = 0;
   }
   report_stage(pipeline, DebugStage::baseline_checked);
@@ -87,7 +101,7 @@ void process_touches(Pipeline& pipeline) {
   if (!pipeline.touch_present) return close_episode(pipeline);
 
   const FrameLevels levels = measure_frame_levels(pipeline);
-  if (noise_level < 2 && pipeline.controls.water_rejection != 0) {
+  if (noise_level <= light_noise_level && pipeline.controls.water_rejection != 0) {
     reject_water_and_large_objects(pipeline.blob_tables, grid, levels.segment_base,
                                    pipeline.settings.classes);
   }
@@ -163,7 +177,8 @@ void process_frame(Pipeline& pipeline, Samples raw) {
 bool touch_present(const Pipeline& pipeline) { return pipeline.touch_present; }
 
 bool noise_persists(const Pipeline& pipeline) {
-  return pipeline.noise.noise_level > 2 && pipeline.noise.cm_history_count > 3;
+  return pipeline.noise.noise_level > bearable_noise_level &&
+         pipeline.noise.cm_history_count > bearable_disturbances;
 }
 
 bool should_put_off_frequency_change(Pipeline& pipeline) {
