@@ -24,7 +24,7 @@ void compute_axis_limits(Axis& axis, int lines, int other_start) {
   const int start = axis.table->start_value;
   const int length = (lines - 1) * pitch;
   axis.span = wrap16(length + 2 * start);
-  axis.scale = axis.span > 0 ? low16(((axis.range & range_mask) + 1) * 4096 / axis.span) : 0;
+  axis.scale = axis.span > 0 ? ((axis.range & range_mask) + 1) * 4096 / axis.span : 0;
   axis.low = wrap16(start + table_steps * table_step);
   axis.high = wrap16(axis.span - axis.low);
   // The zones go by the start value of the other axis.

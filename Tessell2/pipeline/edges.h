@@ -20,8 +20,8 @@ struct Axis {
   const CompTable* table;
   uint16_t range = 0;  // of the reports; bit 15 mirrors them
 
-  int16_t span = 0;    // from border to border
-  uint16_t scale = 0;  // report units for a position unit, in 1/4096
+  int16_t span = 0;   // from border to border
+  int32_t scale = 0;  // report units for a position unit, in 1/4096
   // Outside of these a coordinate is linearised.
   int16_t low = 0;
   int16_t high = 0;

@@ -132,6 +132,10 @@ TEST_F(Positions, ReportsAreScaledRoundedMirroredAndLimited) {
   EXPECT_EQ(report_coordinate(0, edges.y), 4095);
   EXPECT_EQ(report_coordinate(2560, edges.y), 0);
 
+  edges.x.range = 32767;
+  compute_edge_limits(edges, 20, 16);
+  EXPECT_EQ(report_coordinate(1024, edges.x), 16384) << "a scale of 16 needs 17 bits";
+
   table.start_value = 0;
   compute_edge_limits(edges, 1, 1);
   EXPECT_EQ(report_coordinate(1000, edges.x), 0);
