@@ -55,7 +55,7 @@ inline constexpr int config_record_words = 10448;
 inline constexpr int record_head_words = 156;
 inline constexpr int record_block_words = 720;
 inline constexpr bool records_discrete_buttons = false;
-inline constexpr char chip_type_name[] = "kb11";
+inline constexpr std::array chip_type_names{"kb11", "kb09"};  // by chip type
 inline constexpr bool reports_rejected_key_path = true;
 inline constexpr bool ignores_stray_chip_members = true;
 inline constexpr bool accepts_plain_block = true;

@@ -25,11 +25,13 @@ constexpr int wrong_protocol = -9;
 
 // Results of a save.
 constexpr int cannot_create = -127;
-constexpr int cannot_write = -7;
+constexpr int cannot_write_header = -128;
+constexpr int cannot_write_sections = -7;
 
 // What the error lines show as the cause.
 constexpr int sections_not_parsed = -1;
-constexpr int sections_not_written = -2;
+constexpr int first_section_not_written = -1;
+constexpr int rest_not_written = -2;
 
 constexpr size_t file_bytes = std::tuple_size_v<BinaryConfigurationFile>;
 
@@ -120,15 +122,24 @@ int load_binary_config_file(const std::string& path, BinaryConfigurationFile& im
   return 0;
 }
 
+int fail_to_write(int cause) {
+  return fail(cannot_write_sections, "config write error(%d, %d)!", cause, errno);
+}
+
 int save_binary_config_file(const std::string& path, const BinaryConfigurationFile& image) {
-  const FileResult result = platform::replace_file(path, image);
-  if (result == FileResult::cannot_open) {
+  platform::StagedFile file(path);
+  if (!file) {
     return fail(cannot_create, "cannot create config file: %s(%s)", path.c_str(),
                 std::strerror(errno));
   }
-  if (result != FileResult::ok) {
-    return fail(cannot_write, "config write error(%d, %d)!", sections_not_written, errno);
+  WireReader pieces(image);
+  if (!file.write(pieces.bytes(config_header_bytes))) {
+    return fail(cannot_write_header, "config write error %d", errno);
   }
+  if (!file.write(pieces.bytes(touch_settings_bytes)))
+    return fail_to_write(first_section_not_written);
+  if (!file.write(pieces.bytes(pieces.remaining())) || !file.commit())
+    return fail_to_write(rest_not_written);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -15,12 +16,12 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool write_and_close(std::FILE* file, Bytes contents) {
-  const bool written = (contents.empty() || std::fwrite(contents.data(), 1, contents.size(),
-                                                        file) == contents.size()) &&
-                       std::fflush(file) == 0 && force_to_disk(file);
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+// Cleans up after a failure, whose cause stays in errno.
+void remove_quietly(const std::string& path, std::FILE* open_file = nullptr) {
+  const int cause = errno;
+  if (open_file) std::fclose(open_file);
+  std::remove(path.c_str());
+  errno = cause;
 }
 
 }  // namespace
@@ -38,20 +39,40 @@ FileResult read_file(const std::string& path, std::vector<uint8_t>& contents, si
   return std::ferror(file.get()) ? FileResult::cannot_transfer : FileResult::ok;
 }
 
-FileResult replace_file(const std::string& path, Bytes contents) {
+StagedFile::StagedFile(const std::string& path) : path_(path), staging_path_(staging_path(path)) {
   if (path.empty()) {
     errno = ENOENT;
-    return FileResult::cannot_open;
+  } else if (may_replace(path)) {
+    file_ = std::fopen(staging_path_.c_str(), "wb");
   }
-  const std::string staged = staging_path(path);
-  std::FILE* file = may_replace(path) ? std::fopen(staged.c_str(), "wb") : nullptr;
-  if (!file) return FileResult::cannot_open;
-  if (write_and_close(file, contents) && move_over(staged, path)) return FileResult::ok;
+}
 
-  const int cause = errno;
-  std::remove(staged.c_str());
-  errno = cause;
-  return FileResult::cannot_transfer;
+bool StagedFile::write(Bytes piece) {
+  if (!file_) return false;
+  if (piece.empty()) return true;
+  // The flush makes a failure show at the piece that met it.
+  if (std::fwrite(piece.data(), piece.size(), 1, file_) == 1 && std::fflush(file_) == 0)
+    return true;
+  discard();
+  return false;
+}
+
+bool StagedFile::commit() {
+  if (!file_ || !force_to_disk(file_)) return false;
+  if (std::fclose(std::exchange(file_, nullptr)) == 0 && move_over(staging_path_, path_))
+    return true;
+  remove_quietly(staging_path_);
+  return false;
+}
+
+void StagedFile::discard() {
+  if (file_) remove_quietly(staging_path_, std::exchange(file_, nullptr));
+}
+
+FileResult replace_file(const std::string& path, Bytes contents) {
+  StagedFile file(path);
+  if (!file) return FileResult::cannot_open;
+  return file.write(contents) && file.commit() ? FileResult::ok : FileResult::cannot_transfer;
 }
 
 }  // namespace vexa::platform

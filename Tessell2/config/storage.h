@@ -19,9 +19,6 @@ int load_config(ConfigFile& file, const std::string& path, Settings& settings);
 int save_config(ConfigFile& file, const std::string& path, const Settings& settings,
                 bool frames_processed);
 
-// Fills in the settings that default to the value of another one.
-void complete_settings(Settings& settings);
-
 // Fills in the settings that a file may leave to follow others. Call it before applying them.
 void complete_settings(Settings& settings);
 

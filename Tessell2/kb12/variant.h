@@ -56,7 +56,7 @@ inline constexpr int config_record_words = 30354;
 inline constexpr int record_head_words = 200;
 inline constexpr int record_block_words = 2005;
 inline constexpr bool records_discrete_buttons = true;
-inline constexpr char chip_type_name[] = "kb12";
+inline constexpr std::array chip_type_names{"kb11", "kb09", "kb12"};  // by chip type
 inline constexpr bool reports_rejected_key_path = false;
 inline constexpr bool ignores_stray_chip_members = false;
 inline constexpr bool accepts_plain_block = false;

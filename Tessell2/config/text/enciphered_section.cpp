@@ -14,6 +14,16 @@ constexpr size_t padding_unit = 256;
 constexpr size_t base64_line_length = 80;
 constexpr uint16_t max_key_length = 0x7FFF;  // the library's results above it are negative
 
+// Results of a save.
+constexpr int no_room_for_padding = -16;
+constexpr int cannot_encode = -64;
+constexpr int cannot_encrypt = -65;
+constexpr int cannot_write_block = -129;
+
+// Results of write_base64_section().
+constexpr int frame_not_written = -1;
+constexpr int lines_not_written = -255;
+
 std::nullopt_t fail(const char* message) {
   log_error("%s", message);
   return std::nullopt;
@@ -58,13 +68,19 @@ std::optional<std::string> decrypt_body(const Cipher& cipher, const std::string&
   return std::string(up_to_first_nul(plaintext.bytes));
 }
 
-void write_base64_section(std::string& file, std::string_view base64) {
-  if (base64.empty()) return;
-  file += "\r\nbegin-base64 664 -\r\n";
+int write_base64_section(platform::StagedFile& file, std::string_view base64) {
+  if (base64.empty()) return 0;
+  if (!file.write("\r\nbegin-base64 664 -\r\n")) return frame_not_written;
+
+  std::string lines;
   for (size_t start = 0; start < base64.size(); start += base64_line_length) {
-    file.append(base64.substr(start, base64_line_length)).append("\r\n");
+    lines.append(start > 0 ? "\r\n" : "").append(base64.substr(start, base64_line_length));
   }
-  file += "====\r\n";
+  if (!file.write(lines)) {
+    log_error("error writing config file");
+    return lines_not_written;
+  }
+  return file.write("\r\n====\r\n") ? 0 : frame_not_written;
 }
 
 }  // namespace
@@ -83,9 +99,13 @@ std::optional<std::string> decipher_config_section(Cipher& cipher, std::string_v
   return fail("insufficient memory!");
 }
 
-int encipher_config_section(Cipher& cipher, std::string text, std::string& file) try {
-  if (!cipher.bind()) return cannot_encrypt;
+int encipher_config_section(Cipher& cipher, std::string text, platform::StagedFile& file) try {
   text.resize((text.size() + padding_unit - 1) / padding_unit * padding_unit, '\0');
+  if (text.size() > max_plaintext_bytes) {
+    log_error("insufficient input buffer!");
+    return no_room_for_padding;
+  }
+  if (!cipher.bind()) return cannot_encrypt;
 
   const CipherOutput ciphertext = cipher.encrypt(cipher.fetch_key(), text);
   if (ciphertext.error != 0) {
@@ -97,7 +117,10 @@ int encipher_config_section(Cipher& cipher, std::string text, std::string& file)
     log_error("unable to encrypt(2)(%d)!", base64.error);
     return cannot_encode;
   }
-  write_base64_section(file, base64.bytes);
+  if (write_base64_section(file, base64.bytes) != 0) {
+    log_error("unable to write encrypted data!");
+    return cannot_write_block;
+  }
   return 0;
 } catch (const std::bad_alloc&) {
   log_error("insufficient memory!");

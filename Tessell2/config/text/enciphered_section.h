@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "Tessell2/config/text/cipher.h"
+#include "platform/file.h"
 
 namespace vexa::engine {
 
-// Results of a save.
-inline constexpr int cannot_encode = -64;
-inline constexpr int cannot_encrypt = -65;
+// The most that a block holds, padding included.
+inline constexpr size_t max_plaintext_bytes = 0x100100;
+
+// A result of a save.
 inline constexpr int out_of_memory = -255;
 
 // The position of the newline in front of the block's first line.
@@ -20,6 +22,6 @@ std::optional<size_t> find_enciphered_section(std::string_view text);
 std::optional<std::string> decipher_config_section(Cipher& cipher, std::string_view block);
 
 // Appends the text to `file` as a block. Returns 0, or a negative code after an error line.
-int encipher_config_section(Cipher& cipher, std::string text, std::string& file);
+int encipher_config_section(Cipher& cipher, std::string text, platform::StagedFile& file);
 
 }  // namespace vexa::engine

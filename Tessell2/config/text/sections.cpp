@@ -39,7 +39,7 @@ KeyResult store_value(Settings& settings, Fields fields, const KeyLevel& key,
 
 KeyResult parse_chip_config_key(Settings& settings, const KeyPath& key, std::string_view value) {
   if (key[0].name == chip_type_key) {
-    if (value != variant::chip_type_name) return KeyResult::wrong_chip;
+    if (value != variant::chip_type_names[variant::chip_type]) return KeyResult::wrong_chip;
     settings.chip_type = variant::chip_type;
     return KeyResult::stored;
   }

@@ -21,9 +21,10 @@ constexpr int cannot_measure = -2;
 constexpr int no_memory_for_text = -4;
 constexpr int cannot_read = -5;
 
-// Results of a save, besides the cipher's.
+// Results of a save, besides the enciphered section's.
+constexpr int cannot_write_head_line = -125;
 constexpr int cannot_create = -127;
-constexpr int cannot_write = -129;
+constexpr int cannot_write = -128;
 
 int fail(int result, const char* message) {
   log_error("%s", message);
@@ -76,23 +77,24 @@ int load_config_file(Cipher& cipher, const std::string& path, Settings& settings
   return 0;
 }
 
-int write_config_file(Cipher& cipher, const std::string& path, const Settings& settings) {
-  ConfigText text = write_config_text(settings);
-  std::string file = std::move(text.readable);
-  if (const int result = encipher_config_section(cipher, std::move(text.complete), file)) {
-    return result;
-  }
-  file += "\r\n\r\n; End of File\r\n";
+int fail_to_write(int result) { return fail(result, "configuration write error!"); }
 
-  const FileResult result = platform::replace_file(path, wire_bytes(std::span(file)));
-  if (result == FileResult::cannot_open) {
+int write_config_file(Cipher& cipher, const std::string& path, const Settings& settings) {
+  platform::StagedFile file(path);
+  if (!file) {
     log_error("cannot create config file: %s(%s)", path.c_str(), std::strerror(errno));
     return cannot_create;
   }
-  if (result != FileResult::ok) {
-    log_error("error writing config file");
-    return fail(cannot_write, "unable to write encrypted data!");
+  if (!file.write(config_head_line)) return fail_to_write(cannot_write_head_line);
+
+  std::optional<ConfigText> text = write_config_text(settings, variant::chip_type);
+  if (!text || !file.write(text->readable)) return fail_to_write(cannot_write);
+  if (const int result = encipher_config_section(cipher, std::move(text->complete), file)) {
+    return result;
   }
+  if (!file.write("\r\n\r\n; End of File\r\n") || !file.commit())
+    return fail_to_write(cannot_write);
+
   log_debug("config file written.");
   return 0;
 }

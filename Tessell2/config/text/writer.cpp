@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "Tessell2/config/text/enciphered_section.h"
 #include "Tessell2/config/text/sections.h"
+#include "Tessell2/runtime/log.h"
 #include "common/format.h"
 #include "fields.h"
 
 namespace vexa::engine {
 namespace {
+
+constexpr size_t max_text_bytes = max_plaintext_bytes - 1;  // a NUL must fit behind it
 
 constexpr std::array readable_touch_fields{VEXA_TOUCH_FIELD(X_Range), VEXA_TOUCH_FIELD(Y_Range)};
 
@@ -29,10 +33,9 @@ class TextBuilder {
   TextBuilder(const Settings& settings, std::string& text) : settings_(settings), text_(text) {}
 
   // The two texts begin alike, and differ in the fields that they show.
-  void write_head(Fields touch_fields, Fields chip_fields) {
-    text_ += ";Tessell Configuration File\r\n";
+  void write_head(const char* type_name, Fields touch_fields, Fields chip_fields) {
     write_section_line("Chip Type", chip_section);
-    text_ += format_text("\r\n%s=%s\r\n", chip_type_key, variant::chip_type_name);
+    text_ += format_text("\r\n%s=%s\r\n", chip_type_key, type_name);
 
     write_section_line("Touch Configurations", touch_section);
     for (const Field& field : touch_fields) write_field(field, outermost);
@@ -100,14 +103,22 @@ class TextBuilder {
 
 }  // namespace
 
-ConfigText write_config_text(const Settings& settings) {
-  ConfigText text;
-  TextBuilder(settings, text.readable).write_head(readable_touch_fields, readable_chip_fields);
+std::optional<ConfigText> write_config_text(const Settings& settings, uint32_t chip_type) {
+  if (chip_type >= variant::chip_type_names.size()) {
+    log_error("Unkonwn chip Type!!");
+    return std::nullopt;
+  }
+  const char* const type_name = variant::chip_type_names[chip_type];
+
+  ConfigText text{.readable = "", .complete = config_head_line};
+  TextBuilder(settings, text.readable)
+      .write_head(type_name, readable_touch_fields, readable_chip_fields);
   text.readable += "\r\n";
 
   TextBuilder complete(settings, text.complete);
-  complete.write_head(variant::touch_fields, variant::chip_fields);
+  complete.write_head(type_name, variant::touch_fields, variant::chip_fields);
   complete.write_frequency_configs();
+  if (text.complete.size() > max_text_bytes) return std::nullopt;
   return text;
 }
 

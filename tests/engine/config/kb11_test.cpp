@@ -1,5 +1,4 @@
 // Where the text and the record of Tessell differ from those of Tessell2.
-#include "Tessell2/config/text/writer.h"
 #include "tests/engine/config/fixture.h"
 #include "tests/engine/config/text_pieces.h"
 
@@ -29,7 +28,7 @@ TEST_F(Kb11, AFrequencyConfigurationHasItsOwnKeysAndSigns) {
                  ".actual_peak=-5,.mutual_offset_phase_delay[0]=-1,.self_channel_offset[19]=4,"
                  ".cor_phase_delays[0]=-1,}"),
             0);
-  EXPECT_THAT(write_config_text(settings).complete,
+  EXPECT_THAT(text_of(settings).complete,
               testing::EndsWith(
                   "[chip]\r\nkb11_config_count=1\r\nkb11_freq_config[] = {\r\n\t{ ; Index: 0\r\n"
                   "\r\n\t.cor_phase_delays[] = {\r\n\t 65535, 0, 0, 0\r\n\t},\r\n"

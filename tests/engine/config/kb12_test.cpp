@@ -1,7 +1,6 @@
 // The text and the record of Tessell2.
 #include <cstring>
 
-#include "Tessell2/config/text/writer.h"
 #include "tests/engine/config/fixture.h"
 #include "tests/engine/config/text_pieces.h"
 
@@ -23,17 +22,17 @@ TEST_F(Kb12, TheTextIsWrittenToTheByte) {
   first.actual_peak = 0xFFFF;
 
   const std::string start =
-      ";Tessell Configuration File\r\n\r\n;Chip Type\r\n[chip]\r\ntype=kb12\r\n"
+      "\r\n;Chip Type\r\n[chip]\r\ntype=kb12\r\n"
       "\r\n;Touch Configurations\r\n[touch_config]";
   const std::string wiring =
       "\r\n\r\n;Chip configurations\r\n[chip]\r\nrow=11\r\ncol_array[] = {\r\n\t 255," + zeros(34) +
       " 0\r\n\t}\r\n\r\nsplit_count=1\r\npanel_id=7";
   const std::string line = zeros(10) + "\r\n\t";
 
-  const ConfigText text = write_config_text(settings);
+  const ConfigText text = text_of(settings);
   EXPECT_EQ(text.readable, start + "\r\nX_Range=-1" + wiring + "\r\n");
   EXPECT_EQ(text.complete,
-            start +
+            ";Tessell Configuration File\r\n" + start +
                 "\r\nDiscreteButton[] = {\r\n\t 0, -2, 0, 0\r\n\t}\r\n"
                 "\r\nX_Range=-1\r\nBaselineControl=49152\r\nesd_pixel_thd=900"
                 "\r\ncomp_x_finger = {\r\n}\r\n"

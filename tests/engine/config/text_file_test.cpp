@@ -1,7 +1,7 @@
 // What holds for both engines that keep a configuration text.
 #include "Tessell2/config/text/enciphered_section.h"
-#include "Tessell2/config/text/writer.h"
 #include "tests/engine/config/fixture.h"
+#include "tests/engine/config/text_pieces.h"
 
 namespace vexa::engine {
 namespace {
@@ -13,9 +13,10 @@ const std::string invalid = "Invalid Configuration:";
 class TextFile : public ConfigTest {
  protected:
   std::string block_of(const std::string& text) {
-    std::string block;
+    platform::StagedFile block(path);
     EXPECT_EQ(encipher_config_section(file.cipher, text, block), 0);
-    return block;
+    EXPECT_TRUE(block.commit());
+    return file_contents();
   }
 };
 
@@ -69,11 +70,11 @@ TEST_F(TextFile, ARejectedKeyIsLoggedAndSkipped) {
       {configs + "[0].gain[" + std::to_string(max_cols) + "]=1", {invalid}},
       {configs + "[0].frequency.x=1", {invalid}},
   };
-  const std::string untouched = write_config_text(settings).complete;
+  const std::string untouched = text_of(settings).complete;
   for (const auto& [text, lines] : cases) {
     EXPECT_EQ(load(text), 0) << text;
     EXPECT_EQ(take_errors(), lines) << text;
-    EXPECT_EQ(write_config_text(settings).complete, untouched) << text;
+    EXPECT_EQ(text_of(settings).complete, untouched) << text;
   }
 
   EXPECT_EQ(load(configs + "[6].signal_peaks[" + std::to_string(max_pixels - 1) + "]=-3"), 0);
@@ -151,14 +152,24 @@ TEST_F(TextFile, ADamagedFileSaysWhatIsWrong) {
 TEST_F(TextFile, ASavedFileIsItsReadableHeadAndThePaddedTextInLinesOf80) {
   ASSERT_EQ(save(), 0);
   EXPECT_EQ(take_debug_lines(), Lines{"config file written."});
-  ConfigText text = write_config_text(settings);
+  ConfigText text = text_of(settings);
   while (text.complete.size() % 256 != 0) text.complete += '\0';
   const std::string base64 =
       file.cipher.encode(file.cipher.encrypt(file.cipher.fetch_key(), text.complete).bytes).bytes;
 
-  std::string expected = text.readable + "\r\nbegin-base64 664 -";
+  std::string expected = config_head_line + text.readable + "\r\nbegin-base64 664 -";
   for (size_t i = 0; i < base64.size(); i += 80) expected += "\r\n" + base64.substr(i, 80);
   EXPECT_EQ(file_contents(), expected + "\r\n====\r\n\r\n\r\n; End of File\r\n");
+}
+
+TEST_F(TextFile, NeitherAChipWithoutANameNorATextWithoutRoomIsWritten) {
+  EXPECT_THAT(write_config_text(settings, 1).value().readable, testing::HasSubstr("type=kb09\r\n"));
+  EXPECT_FALSE(write_config_text(settings, variant::any_chip_type));
+  EXPECT_EQ(take_errors(), Lines{"Unkonwn chip Type!!"});
+
+  platform::StagedFile block(path);
+  EXPECT_EQ(encipher_config_section(file.cipher, std::string(0x100101, ' '), block), -16);
+  EXPECT_EQ(take_errors(), Lines{"insufficient input buffer!"});
 }
 
 }  // namespace

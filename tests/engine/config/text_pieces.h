@@ -3,7 +3,13 @@
 
 #include <string>
 
+#include "Tessell2/config/text/writer.h"
+
 namespace vexa::engine {
+
+inline ConfigText text_of(const Settings& settings) {
+  return write_config_text(settings, variant::chip_type).value();
+}
 
 inline std::string zeros(int count) {
   std::string text;
