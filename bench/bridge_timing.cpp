@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "bench/one_core.h"
 #include "bench/probed_bridge.h"
 #include "platform/hid.h"
 #include "platform/thread.h"
@@ -52,6 +53,7 @@ std::vector<uint8_t> reports_of(Bytes packet) {
 }
 
 bool time_hand_off() {
+  const OneCore one_core;
   HandOff bridged;
   ProbedBridge rig([&] { bridged.arrival = Clock::now(); });
   const std::vector<uint8_t> reports = reports_of(rig.frame);
