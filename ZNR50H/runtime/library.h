@@ -8,6 +8,7 @@
 #include "ZNR50H/runtime/frame_dispatch.h"
 #include "ZNR50H/runtime/frame_ring.h"
 #include "ZNR50H/runtime/host_callbacks.h"
+#include "platform/thread.h"
 
 namespace vexa::touch {
 
