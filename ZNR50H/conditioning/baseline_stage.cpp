@@ -117,11 +117,11 @@ bool delta_check_fires(Conditioner& conditioner) {
 // False if the frame is dropped.
 bool reject_large_object(Conditioner& conditioner, StageRecord& stage) {
   const LargeObjectConfig& config = conditioner.config.large_object;
-  if (!config.enable || stage.moisture || is_noisy(stage.noise_level)) return true;
+  const bool can_judge = config.enable && !stage.moisture && !is_noisy(stage.noise_level);
   const LargeObjectFrame frame = {conditioner.delta(), conditioner.frame_number,
                                   follows_baseline(conditioner)};
-  const bool keep =
-      detect_large_object(conditioner.large_object, config, frame, conditioner.labels);
+  const bool keep = !can_judge || detect_large_object(conditioner.large_object, config, frame,
+                                                      conditioner.labels);
   stage.large_object = conditioner.large_object.state != LargeObjectState::idle;
   return keep;
 }
