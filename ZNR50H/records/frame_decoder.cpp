@@ -51,8 +51,18 @@ uint64_t read_size(WireReader& reader) {
   return values <= UINT16_MAX ? values * sizeof(int16_t) : 0;
 }
 
-// An announced size that fills the sub-record wins over the block's own length. Empty if the block
-// cannot be read.
+// The size that the frame header announces for a block with this much space, or 0.
+uint64_t announced_size(const Decoder& decoder, size_t space, uint64_t preferred_size) {
+  if (preferred_size != 0 && preferred_size <= space) return preferred_size;
+  for (const uint64_t size :
+       {decoder.image_size, decoder.profile_sizes[0], decoder.profile_sizes[1]}) {
+    if (padded(size) == space) return size;
+  }
+  return 0;
+}
+
+// An announced size can lengthen a block but not shorten it: it may be that of another block, which
+// pads to the same space. Empty if the block cannot be read.
 Bytes read_data_block(Decoder& decoder, Bytes payload, uint64_t preferred_size = 0) {
   WireReader reader(payload);
   const uint32_t inner_length = reader.u32();
@@ -61,12 +71,8 @@ Bytes read_data_block(Decoder& decoder, Bytes payload, uint64_t preferred_size =
     return {};
   }
   decoder.has_data = true;
-  if (preferred_size != 0 && preferred_size <= space.size()) return space.first(preferred_size);
-  for (const uint64_t size :
-       {decoder.image_size, decoder.profile_sizes[0], decoder.profile_sizes[1]}) {
-    if (padded(size) == space.size()) return space.first(size);
-  }
-  return space.first(inner_length - inner_length_size);
+  return space.first(std::max<uint64_t>(inner_length - inner_length_size,
+                                        announced_size(decoder, space.size(), preferred_size)));
 }
 
 bool read_block_list(Decoder& decoder, Bytes list, BlockSet& set) {
@@ -129,13 +135,15 @@ bool read_scan_parameters(ScanInput& scan, const SubRecord& record) {
 
 void read_frequency_item(FrequencyEntry& entry, const SubRecord& item) {
   constexpr uint32_t slot_item = 1;
+  constexpr uint32_t longest_slot_item = 16;
   constexpr uint32_t c_item = 2;
+  constexpr uint32_t shortest_c_item = 10;
   WireReader reader(item.payload);
-  if (item.type == slot_item && item.length <= 16) {
+  if (item.type == slot_item && item.length <= longest_slot_item) {
     const uint32_t slot = reader.u32();
     const FrequencyEntry::Slot values = {reader.u16(), reader.u16()};
     if (slot < entry.slots.size() && values.a != 0) entry.slots[slot] = values;
-  } else if (item.type == c_item && item.length >= 10) {
+  } else if (item.type == c_item && item.length >= shortest_c_item) {
     entry.c = reader.u16();
   }
 }

@@ -67,7 +67,7 @@ TEST(TouchRecords, TheFirstGoodRecordIsFoundBehindGarbageAndBadRecords) {
   EXPECT_THAT(report.image(stage::delta), Each(0));
 }
 
-TEST(TouchRecords, AnAnnouncedSizeWinsOverABlocksOwnLength) {
+TEST(TouchRecords, AnAnnouncedSizeMakesUpForABlocksOwnLength) {
   TouchBench bench("ZNR50H", {.form = FrameForm::single_block});
   bench.start();
   const auto with_inner_length = [&](uint32_t length, uint32_t announced_rows) {
@@ -81,6 +81,25 @@ TEST(TouchRecords, AnAnnouncedSizeWinsOverABlocksOwnLength) {
   EXPECT_TRUE(comes_back_unchanged(bench.rig, with_inner_length(8, 0)));
   EXPECT_TRUE(comes_back_unchanged(bench.rig, with_inner_length(4, 33)));
   EXPECT_TRUE(comes_back_unchanged(bench.rig, with_inner_length(33 * 20 * 2 + 5, 33)));
+}
+
+TEST(TouchRecords, AnAnnouncedSizeNeverCutsABlockShort) {
+  TouchRig rig;
+  Panel panel(20, 19);
+  TouchChip chip(panel, {.profiles = true});
+  rig.start(self_capacitance + "channels = 0  rows = 20  columns = 19");
+
+  // Once padded, the 19 values of one profile take the room of the other's 20.
+  const ByteString header =
+      tagged(0xA100, joined({tagged(0, ByteString(16)), tagged(5, words({1, 19, 1, 20}))}));
+  const ByteString record = chip.next_frame().record();
+  EXPECT_FALSE(comes_back_unchanged(
+      rig, frame_record(joined({header, {record.begin() + 12, record.end()}}))));
+
+  TouchFrame frame = chip.next_frame();
+  frame.form = FrameForm::header_image;
+  frame.rows = 20;  // without the extra row
+  EXPECT_FALSE(comes_back_unchanged(rig, frame.record()));
 }
 
 TEST(TouchRecords, ARecordThatCannotBeUsedGoesBackUnchanged) {
