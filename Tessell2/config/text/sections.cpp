@@ -105,7 +105,7 @@ int dispatch_config_section(Settings& settings, const std::string& section, cons
   if (result == KeyResult::stored) return go_on;
 
   log_error("Invalid Configuration:");
-  if constexpr (variant::reports_rejected_key_path) report_config_key_error(section, key);
+  if (variant::reports_rejected_key_path) report_config_key_error(section, key);
   return result == KeyResult::wrong_chip ? static_cast<int>(result) : go_on;
 }
 
