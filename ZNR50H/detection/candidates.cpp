@@ -173,17 +173,8 @@ void descend_to(Selection& selection, int level) {
   }
 }
 
-// A finger with under half the signal of another appears below the longest run. Offered all the
-// same, that run would win every frame and the finger would never be reported.
-bool leaves_out_a_touch(const Selection& selection, const Run& run) {
-  if (selection.run.regions <= run.regions) return false;  // nothing stays apart to the bottom
-  const Level& below = selection.at(run.level - 1);
-  return below.region_count > run.regions &&
-         below.threshold >= selection.limits.reference_threshold;
-}
-
 bool add_longest_run(Selection& selection) {
-  if (!selection.longest || leaves_out_a_touch(selection, *selection.longest)) return false;
+  if (!selection.longest) return false;
   LevelCandidate candidate =
       candidate_of(selection.segmentation, *selection.longest, candidate_flag::longest_run);
   candidate.min_peak_above = selection.longest->start_threshold;

@@ -122,6 +122,25 @@ void select_regions(SegmentationModule& segmentation, const FrameThresholds& thr
   }
 }
 
+// A finger with under half the signal of another appears only below the longest run. Offered for
+// its length alone, that run would win every frame and the finger would never be reported.
+void drop_run_above_a_touch(SegmentationModule& segmentation, CandidateList& candidates) {
+  if (candidates.empty()) return;
+  const LevelCandidate& lowest =
+      *std::min_element(candidates.begin(), candidates.end(),
+                        [](const LevelCandidate& one, const LevelCandidate& other) {
+                          return one.level < other.level;
+                        });
+  const auto regions = region_statistics(segmentation, lowest.level);
+  int32_t lightest_peak = unreachable_signal;
+  for (const int region : lowest.selected_regions) {
+    lightest_peak = std::min(lightest_peak, regions[region].peak);
+  }
+  candidates.erase_if([&](const LevelCandidate& candidate) {
+    return candidate.flags == candidate_flag::longest_run && candidate.threshold > lightest_peak;
+  });
+}
+
 }  // namespace
 
 void detect_touches(DetectionState& state, RegionShapeClassifier& classifier,
@@ -156,6 +175,7 @@ void detect_touches(DetectionState& state, RegionShapeClassifier& classifier,
   }
   state.candidates.erase_if(
       [](const LevelCandidate& candidate) { return candidate.selected_regions.empty(); });
+  drop_run_above_a_touch(segmentation, state.candidates);
 }
 
 bool debounce_flag(DebounceFlag& flag, bool input) {

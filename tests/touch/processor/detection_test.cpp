@@ -92,7 +92,8 @@ TEST(Candidates, AreTheLowestLevelsOfStableRuns) {
   EXPECT_EQ(candidates_of({1700, 0, 350}),
             (Found{{3, 13, 13, region_appears | longest_run}, {0, 3, 3, reaches_lowest}}));
   EXPECT_EQ(candidates_of({1700, 0, 1250}), (Found{{0, 12, 12, reaches_lowest | longest_run}}));
-  EXPECT_EQ(candidates_of({1700, 0, 450}), (Found{{0, 4, 4, reaches_lowest}}));
+  EXPECT_EQ(candidates_of({1700, 0, 450}),
+            (Found{{0, 4, 4, reaches_lowest}, {4, 12, 12, longest_run}}));
   // Two merge just where another appears.
   EXPECT_EQ(candidates_of({1700, 650, 1700, 0, 650})[0],
             (std::array{6, 10, 10, regions_merge | region_appears | longest_run}));
@@ -141,6 +142,30 @@ TEST_F(Detection, ThresholdsFollowNoiseMoistureAndTheAlternateSet) {
     EXPECT_EQ(frame({{5, 5, one.highest_ignored}}).size(), 0u);
     EXPECT_EQ(frame({{5, 5, one.highest_ignored + 1}}).size(), 1u);
   }
+}
+
+TEST_F(Detection, TheLongestRunGivesWayOnlyToAnotherTouch) {
+  const auto beside = [&](const Dot& other) {
+    lasting = {};
+    start();
+    return frames(3, {{5, 5, 1024}, {5, 6, 256}, other});
+  };
+  const Reported summit{0, 550, 550};
+  const Reported with_skirt{0, 570, 550};
+  EXPECT_EQ(beside({12, 15, 400}), (Reports{with_skirt, {1, 1550, 1250}}));
+
+  config.detection.mass_threshold = 400;
+  EXPECT_EQ(beside({12, 15, 400}), Reports{summit});
+
+  config.detection = {.touch_threshold = 60,
+                      .peak_threshold = 500,
+                      .weak_peak_search = true,
+                      .weak_peak_threshold = 200};
+  EXPECT_EQ(beside({12, 15, 400}), (Reports{summit, {1, 1550, 1250}}));
+
+  // What shows at the lowest level alone makes no candidate.
+  config.detection = {.touch_threshold = 100, .peak_threshold = 100};
+  EXPECT_EQ(beside({12, 15, 110}), Reports{with_skirt});
 }
 
 TEST_F(Detection, KeepsTheTwentyStrongestRegions) {
