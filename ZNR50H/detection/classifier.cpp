@@ -55,6 +55,17 @@ void classify_by_networks(RegionShapeClassifier& classifier, const ClassifierCon
   classifier.verdict.vote = static_cast<float>(portable::log(largest_of(probabilities)));
 }
 
+void blend_scores(ClassValues& scores, const ClassValues& before) {
+  for (int k = 0; k < class_count; ++k) scores[k] = 0.8f * before[k] + 0.2f * scores[k];
+}
+
+// A negative offset can lift scores above 0. They then come down together, and keep their order.
+ClassValues probabilities_of(ClassValues scores) {
+  const float excess = std::max(largest_of(scores), 0.0f);
+  for (float& score : scores) score = static_cast<float>(portable::exp(score - excess));
+  return scores;
+}
+
 // Once a region has settled, a single touch is what is left when no other class fits it.
 // `unsettled` says whether the frame has had a region that has not.
 void classify_by_templates(RegionShapeClassifier& classifier, const ClassifierConfig& config,
@@ -68,12 +79,9 @@ void classify_by_templates(RegionShapeClassifier& classifier, const ClassifierCo
 
   auto scores = match_templates(config, classifier.dft_tables, image, unsettled);
   if (!scores) return;
-  for (int k = 0; k < class_count; ++k) {
-    float& score = (*scores)[k];
-    if (blending) score = 0.8f * known->scores[k] + 0.2f * score;
-    probabilities[k] = static_cast<float>(portable::exp(std::min(score, 0.0f)));
-  }
+  if (blending) blend_scores(*scores, known->scores);
   if (entry) entry->scores = *scores;
+  probabilities = probabilities_of(*scores);
   classifier.verdict.vote = largest_of(*scores);
 }
 
@@ -96,7 +104,7 @@ void classify_regions(RegionShapeClassifier& classifier, const ClassifierConfig&
 }
 
 // A region that fits no class is taken for one touch.
-float probability_of(ClassValues probabilities, int touches) {
+float likelihood_of(ClassValues probabilities, int touches) {
   constexpr float assumed = 0.75f;
   const float sum = probabilities[0] + probabilities[1] + probabilities[2] + probabilities[3];
   if (touches == 0) return sum < 0.9f ? assumed : sum;
@@ -138,7 +146,7 @@ float classification_score(const ClassifierVerdict& verdict, SegmentationModule&
                             ? 1
                             : link_regions_across_levels(segmentation, region, level).size();
     score +=
-        static_cast<float>(portable::log(probability_of(verdict.probabilities[region], touches)));
+        static_cast<float>(portable::log(likelihood_of(verdict.probabilities[region], touches)));
   }
   return score;
 }

@@ -102,6 +102,12 @@ TEST_F(Classifier, TemplateScoresAreBlendedUntilARegionHasSettled) {
   EXPECT_THAT(scores_after(1), ElementsAre(-INFINITY, near(-7.25f)));
   // No class is likely now, so the region counts as one touch.
   EXPECT_FLOAT_EQ(classification_score(classifier.verdict, segmentation, 5), std::log(0.75f));
+
+  // Scores above 0 keep their order.
+  classifier.history = {};
+  settings.one_touch.offsets = {-200, -200};
+  settings.two_touches.offsets = {-203, -203};
+  EXPECT_THAT(scores_after(1), ElementsAre(near(-3), near(0)));
 }
 
 TEST_F(Classifier, TheGateDecidesWhetherTouchesAreCounted) {
