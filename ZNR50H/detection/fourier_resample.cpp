@@ -8,7 +8,9 @@ namespace vexa::touch {
 namespace {
 
 using Spectrum = std::array<Phasor, max_resample_length>;
-using Profiles = std::array<float, std::max(max_image_nodes, max_resample_length* max_grid_size)>;
+// Holds the image, and the image with its rows resampled.
+constexpr int max_profile_values = std::max(max_image_nodes, max_resample_length* max_grid_size);
+using Profiles = std::array<float, max_profile_values>;
 
 // One bin, normalised by the length.
 Phasor dft(const DftTables& tables, std::span<const float> samples, int bin) {

@@ -13,6 +13,13 @@ constexpr int large_object_frames = 11;
 constexpr int32_t strong_frame = to_signal(400);
 constexpr int32_t far_threshold = 7000;  // 1/16 count
 constexpr int small_touch_nodes = 20;
+constexpr int many_matches = 4;      // a result that continues so many touches is no large object
+constexpr int history_majority = 5;  // of its entries
+
+// In levels.
+constexpr int firm_run = 5;
+constexpr int deep_run = 6;
+constexpr int clear_run_lead = 3;
 
 // Leads in points.
 constexpr int fair_lead = 15;
@@ -82,7 +89,7 @@ const Contender* better_pair(const Contest& contest) {
   const Contender* const one = clearest_with(contest, 1);
   const Contender* const two = clearest_with(contest, 2);
   const bool better = one && two && (contest.top == one || contest.top == two) &&
-                      one->run_length < two->run_length + 3 && two->cost != 0 &&
+                      one->run_length < two->run_length + clear_run_lead && two->cost != 0 &&
                       int64_t{two->cost} * 3 < one->cost;
   return better ? two : nullptr;
 }
@@ -108,8 +115,8 @@ bool classifier_backs_new_count(const Contest& contest) {
 bool masses_back_new_count(const Contest& contest) {
   return contest.second && contest.top->largest_touch_nodes < small_touch_nodes &&
          contest.second->largest_touch_nodes < small_touch_nodes &&
-         occurrences(contest.state, contest.usual_touches) > 4 && !contest.is_usual(*contest.top) &&
-         contest.top->steadiest;
+         occurrences(contest.state, contest.usual_touches) >= history_majority &&
+         !contest.is_usual(*contest.top) && contest.top->steadiest;
 }
 
 bool score_overrules_history(const Contest& contest) {
@@ -124,7 +131,8 @@ bool score_overrules_history(const Contest& contest) {
 // The last choice had so much room that a far threshold is no continuation of it.
 bool last_choice_was_wide(const Contest& contest) {
   const LevelCandidate& last = contest.state.chosen;
-  const bool deep = last.run_depth > 5 && last.threshold < last.min_peak_above - last.threshold;
+  const bool deep =
+      last.run_depth >= deep_run && last.threshold < last.min_peak_above - last.threshold;
   const bool held =
       (last.flags & candidate_flag::closest_to_chosen) != 0 && contest.frame.maximum > strong_frame;
   return contest.state.resolved_frames > 0 && (deep || held);
@@ -173,8 +181,8 @@ Choice choose(const Contest& contest) {
   const Contender* const pair = better_pair(contest);
   if (pair || score_overrules_history(contest)) {
     const Contender& winner = pair ? *pair : *contest.top;
-    const bool doubtful =
-        contest.state.resolved_frames >= large_object_frames && winner.matches < 4 && count > 2;
+    const bool doubtful = contest.state.resolved_frames >= large_object_frames &&
+                          winner.matches < many_matches && count > 2;
     return {winner, doubtful, pair != nullptr};
   }
   return {choose_by_history(contest), count > 3 && !contest.leads(contest.second, fair_lead),
@@ -191,7 +199,7 @@ bool hides_a_touch(const Contest& contest, const Contender& winner) {
   const Contender& longest = longest_run(contest.contenders);
   const int count = contest.contenders.size();
   return winner.level == 0 && winner.run_length == 1 && (count == 2 || count == 3) &&
-         longest.run_length >= 5 && longest.touches > winner.touches;
+         longest.run_length >= firm_run && longest.touches > winner.touches;
 }
 
 void update_history(ResolverState& state, const Contest& contest, const Contender& winner) {

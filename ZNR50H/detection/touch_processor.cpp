@@ -46,7 +46,13 @@ bool is_valid(const PanelGeometry& panel) {
          panel.column_pitch_um > 0 && panel.row_pitch_um > 0;
 }
 
-DetectionResult find_extremes(std::span<const int16_t> delta) {
+// In 1/16 count.
+struct Extremes {
+  int32_t maximum;
+  int32_t minimum;
+};
+
+Extremes find_extremes(std::span<const int16_t> delta) {
   int16_t largest = INT16_MIN;
   int16_t smallest = INT16_MAX;
   for (const int16_t value : delta) {
@@ -126,7 +132,7 @@ TrackedFrame track_candidates(TouchProcessor& processor, const DetectionInput& i
 }
 
 void choose_table(TouchProcessor& processor, const TrackedFrame& tracked,
-                  const DetectionResult& extremes) {
+                  const Extremes& extremes) {
   const ResolverFrame frame{.maximum = extremes.maximum,
                             .negative_dip = extremes.minimum * 10 < -extremes.maximum,
                             .after_jump = processor.tracker.motion.jump};
@@ -202,13 +208,14 @@ DetectionResult detect_and_track(TouchProcessor& processor, const DetectionInput
   const TouchTable& table = processor.table;
   tracker.interval =
       update_report_interval(processor.interval, input.frame_number, input.scan_rate);
-  DetectionResult result =
+  if (input.no_processing) return {};
+
+  const Extremes extremes =
       find_extremes(input.delta.first(config.panel.rows * config.panel.columns));
-  if (input.no_processing) return result;
+  detect(processor, input, extremes.maximum);
+  choose_table(processor, track_candidates(processor, input), extremes);
 
-  detect(processor, input, result.maximum);
-  choose_table(processor, track_candidates(processor, input), result);
-
+  DetectionResult result;
   if (table.suppressed) {
     processor.reports.clear();
     reset_postprocess(processor.postprocess);
@@ -220,7 +227,7 @@ DetectionResult detect_and_track(TouchProcessor& processor, const DetectionInput
 
   const PanelCondition condition{processor.oversized_region.state, processor.strong_peak.state,
                                  input.moisture || input.large_object};
-  if (!fill_touch_output(output, config, table, processor.reports, condition)) result.status = -1;
+  fill_touch_output(output, config, table, processor.reports, condition);
   return result;
 }
 

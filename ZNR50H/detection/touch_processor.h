@@ -42,16 +42,13 @@ struct DetectionInput {
   float elapsed_frames = 1;  // the report rate over the scan rate
   int frames_since_baseline = 0;
   int noise_level = 0;
-  bool no_processing = false;  // only the extremes are wanted
+  bool no_processing = false;  // conditioning has dropped the frame
   bool moisture = false;
   bool large_object = false;
   bool hold_back = false;  // hide a new touch until it has left the edge zones
 };
 
 struct DetectionResult {
-  int status = 0;       // -1 if the frame failed
-  int32_t maximum = 0;  // of the delta, in 1/16 count
-  int32_t minimum = 0;
   // Confirmed and tentative touches. Only a dry frame that was resolved has this count.
   std::optional<int> recent_touch_count;
 };

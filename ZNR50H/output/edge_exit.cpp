@@ -88,8 +88,9 @@ std::optional<Position> fit_edge_point(const EdgeExitState& state, const ExitTra
 
 std::optional<Position> exit_point(const EdgeExitState& state, const ExitTrail& trail,
                                    Position velocity, bool after_jump) {
-  if (trail.positions.size() < 2 || !is_in_band(state, recent(trail.positions)))
+  if (trail.positions.size() < 2 || !is_in_band(state, recent(trail.positions))) {
     return std::nullopt;
+  }
   const bool fast = std::max(std::abs(velocity.x), std::abs(velocity.y)) >= min_exit_speed;
   if (!fast && !after_jump) return std::nullopt;
 

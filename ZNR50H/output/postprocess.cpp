@@ -77,8 +77,9 @@ void postprocess_positions(PostprocessState& state, bool hold_back, ReportTables
     const Position position = clamp_to_panel(state, reported);
     slot.action = edge_correction(slot.action, zone_of(state, position) != Zone::none, hold_back);
     if (slot.action == EdgeAction::hide) report->visibility = Visibility::hidden;
-    if (slot.action == EdgeAction::border)
+    if (slot.action == EdgeAction::border) {
       reported = axis_linearize(state, slot.position, position);
+    }
     slot.position = position;
   }
 }

@@ -58,7 +58,7 @@ TouchEntry make_entry(const ProcessorConfig& config, const TrackedTouch& touch,
 
 }  // namespace
 
-bool fill_touch_output(TouchOutput& output, const ProcessorConfig& config, const TouchTable& table,
+void fill_touch_output(TouchOutput& output, const ProcessorConfig& config, const TouchTable& table,
                        const ReportTables& reports, const PanelCondition& condition) {
   output.slots = {};
   output.slot_count = 1;
@@ -68,7 +68,7 @@ bool fill_touch_output(TouchOutput& output, const ProcessorConfig& config, const
     reported.push(index);
     output.slot_count = std::max(output.slot_count, reports[index].points.size());
   }
-  if (!table.suppressed && table.count_if(is_reportable) > config.tracker.max_touches) return false;
+  if (!table.suppressed && table.count_if(is_reportable) > config.tracker.max_touches) return;
 
   const bool touch_present = table.count_if(is_live) > 0 || condition.oversized_region ||
                              condition.strong_peak || condition.covered;
@@ -83,7 +83,6 @@ bool fill_touch_output(TouchOutput& output, const ProcessorConfig& config, const
           make_entry(config, table.touches[index], points[std::min(position, points.size() - 1)]);
     }
   }
-  return true;
 }
 
 }  // namespace vexa::touch

@@ -13,8 +13,8 @@ struct PanelCondition {
   bool covered;           // conditioning has found moisture or a large object
 };
 
-// False, with no entries written, if more touches are reportable than the configuration allows.
-bool fill_touch_output(TouchOutput& output, const ProcessorConfig& config, const TouchTable& table,
+// Writes only the slot count if more touches are reportable than the configuration allows.
+void fill_touch_output(TouchOutput& output, const ProcessorConfig& config, const TouchTable& table,
                        const ReportTables& reports, const PanelCondition& condition);
 
 }  // namespace vexa::touch

@@ -43,7 +43,7 @@ struct SearchRequest {
 };
 
 struct TouchOutput {
-  int32_t slot_count;  // 0 when the frame failed
+  int32_t slot_count;  // 0 when the frame was not processed
   std::array<ReportSlot, max_report_slots> slots;
   SearchRequest request;
 };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int window_radius = 10;  // nodes around the peak
 constexpr int min_pulled_nodes = 5;
+constexpr int32_t max_node_weight = 128;
 
 struct AxisGeometry {
   int32_t extent;
@@ -86,7 +87,7 @@ int64_t pull_from_centre(const AxisMap& axis, int32_t position, int64_t lines, i
 
 int32_t edge_shift(const EdgeCurve& curve, int64_t depth16) {
   const auto depth = static_cast<float>(depth16);
-  return truncate32((curve.quadratic * 0.0625f * depth + curve.linear) * depth);
+  return truncate32((curve.quadratic / 16 * depth + curve.linear) * depth);
 }
 
 // Part of a finger at the edge is off the sensor, which draws its centroid inward.
@@ -136,7 +137,7 @@ bool create_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& pan
 
 void set_frame_maximum(CoordinateMapper& mapper, int32_t maximum) {
   mapper.magnitude_class = 0;
-  while (maximum >> mapper.magnitude_class > 128) ++mapper.magnitude_class;
+  while (maximum >> mapper.magnitude_class > max_node_weight) ++mapper.magnitude_class;
 }
 
 std::optional<TrackedTouch> compute_touch_position(const CoordinateMapper& mapper,
