@@ -129,8 +129,10 @@ std::optional<size_t> HidDevice::read(MutableBytes buffer) {
   if (native_->interrupted.exchange(false)) return std::nullopt;
   Read read{};
   const auto size = static_cast<DWORD>(buffer.size());
-  if (!ReadFileEx(native_->device.get(), buffer.data(), size, &read, complete_read)) return 0;
-  return native_->await(read);
+  // "More data" is a warning, not a failure: the buffer is full, and the routine is still to run.
+  const bool begun = ReadFileEx(native_->device.get(), buffer.data(), size, &read, complete_read) ||
+                     GetLastError() == ERROR_MORE_DATA;
+  return begun ? native_->await(read) : 0;
 }
 
 void HidDevice::interrupt_read() {
