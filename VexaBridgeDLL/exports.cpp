@@ -5,6 +5,7 @@
 #include "VexaBridgeDLL/flash.h"
 #include "VexaBridgeDLL/libraries.h"
 #include "VexaBridgeDLL/outbound.h"
+#include "platform/callback_gate.h"
 #include "platform/library.h"
 #include "vexa/bridge.h"
 
@@ -20,6 +21,12 @@ struct Bridge {
 };
 
 platform::LibraryState<Bridge> state;
+
+// The libraries' threads outlive the state by a moment, so these two are not part of it.
+constinit platform::CallbackGate library_gate;
+constinit std::atomic<bool> serving_libraries = false;
+
+constexpr uint32_t callback_end_timeout_ms = 5000;
 
 // The slot that engines and touch libraries serve.
 DeviceSlot& first_slot() { return state->slots[0]; }
@@ -46,21 +53,32 @@ int pass_to_engine(EntryPoint EngineEntryPoints::*entry_point, Arguments... argu
   return engine && engine->*entry_point ? (engine->*entry_point)(arguments...) : VEXA_NO_ENGINE;
 }
 
+// Refuses a library's call once the bridge is being unloaded.
+template <typename Action>
+int serve_library(Action action) {
+  const platform::CallbackGate::Pass pass(library_gate);
+  return serving_libraries ? with_slot(0, action) : VEXA_REFUSED;
+}
+
 int VEXA_CALL SendToChip(const uint8_t* packet, int length) {
-  return with_slot(0, [&](DeviceSlot& slot) { return send_engine_packet(slot, packet, length); });
+  return serve_library([&](DeviceSlot& slot) { return send_engine_packet(slot, packet, length); });
+}
+
+template <typename Callback, typename... Arguments>
+int pass_to_host(Callback SlotSettings::*which, Arguments... arguments) {
+  return serve_library([&](DeviceSlot& slot) {
+    const Callback callback = current_settings(slot).*which;
+    if (!callback || !reader_runs(slot)) return VEXA_REFUSED;
+    callback(arguments...);
+    return VEXA_OK;
+  });
 }
 
 int VEXA_CALL ReportToHost(int, const uint8_t* report, int length) {
-  const DataCallback on_data = current_settings(first_slot()).on_data;
-  if (!on_data || !reader_runs(first_slot())) return VEXA_REFUSED;
-  on_data(report, length);
-  return VEXA_OK;
+  return pass_to_host(&SlotSettings::on_data, report, length);
 }
 
-void VEXA_CALL LogToHost(const char* line) {
-  const LogCallback on_log = current_settings(first_slot()).on_log;
-  if (on_log && reader_runs(first_slot())) on_log(line);
-}
+void VEXA_CALL LogToHost(const char* line) { pass_to_host(&SlotSettings::on_log, line); }
 
 constexpr LibraryCallbacks library_callbacks{SendToChip, ReportToHost, LogToHost};
 
@@ -68,6 +86,8 @@ constexpr LibraryCallbacks library_callbacks{SendToChip, ReportToHost, LogToHost
 void reset_all() {
   for (DeviceSlot& slot : state->slots) end_read_threads(slot);
   end_processing_modes(first_slot());
+  serving_libraries = false;
+  library_gate.await_others(callback_end_timeout_ms);
   free_libraries(state->libraries);
   for (DeviceSlot& slot : state->slots) reset_slot(slot);
 }
@@ -77,7 +97,10 @@ void reset_all() {
 
 using namespace vexa::bridge;
 
-void vexa::on_library_load() { state.create(); }
+void vexa::on_library_load() {
+  state.create();
+  serving_libraries = true;
+}
 
 void vexa::on_library_unload() {
   reset_all();

@@ -106,6 +106,16 @@ int bind_touch_library(Library<TouchEntryPoints>& library, DeviceSlot& slot,
   return VEXA_OK;
 }
 
+// A library gives up its callbacks when it is started with none.
+void take_callbacks_back(Libraries& libraries) {
+  for (auto& library : libraries.touch_libraries) {
+    if (library.has_callbacks) library.entry_points.init(0, nullptr, nullptr, nullptr);
+  }
+  for (auto& library : libraries.engines) {
+    if (library.has_callbacks) library.entry_points.init(nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
 }  // namespace
 
 int load_engine(Libraries& libraries, DeviceSlot& slot, const LibraryCallbacks& callbacks,
@@ -126,15 +136,8 @@ int load_touch_library(Libraries& libraries, DeviceSlot& slot, const LibraryCall
   return library ? bind_touch_library(*library, slot, callbacks, init_arg) : VEXA_NO_TOUCH_LIBRARY;
 }
 
-// A library that is freed while the bridge is being unloaded stops its threads only later, when the
-// bridge may be gone. So each first gives up its callbacks, by being started with none.
 void free_libraries(Libraries& libraries) {
-  for (auto& library : libraries.touch_libraries) {
-    if (library.has_callbacks) library.entry_points.init(0, nullptr, nullptr, nullptr);
-  }
-  for (auto& library : libraries.engines) {
-    if (library.has_callbacks) library.entry_points.init(nullptr, nullptr, nullptr, nullptr);
-  }
+  if (!platform::nested_unload_keeps_code_mapped) take_callbacks_back(libraries);
   libraries.bound_engine = nullptr;
   for (auto& library : libraries.touch_libraries) library.module = {};
   for (auto& library : libraries.engines) library.module = {};

@@ -40,7 +40,8 @@ int load_engine(Libraries& libraries, DeviceSlot& slot, const LibraryCallbacks& 
 int load_touch_library(Libraries& libraries, DeviceSlot& slot, const LibraryCallbacks& callbacks,
                        int touch_type, const char* init_arg);
 
-// Afterwards no library calls the bridge any more. No read thread may be running.
+// For the bridge's unloading; no read thread may be running. A library stops its threads as it is
+// unloaded in turn, and until then it may still call its callbacks.
 void free_libraries(Libraries& libraries);
 
 }  // namespace vexa::bridge

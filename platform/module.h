@@ -5,6 +5,10 @@
 
 namespace vexa::platform {
 
+// A library that is freed from another's unload hook may be shut down only after that hook has
+// returned. Windows keeps the other's code mapped until then; Linux does not.
+extern const bool nested_unload_keeps_code_mapped;
+
 // A reference to a loaded library.
 class Module {
  public:

@@ -6,6 +6,8 @@
 
 namespace vexa::platform {
 
+const bool nested_unload_keeps_code_mapped = false;
+
 Module::Module(const std::string& file_name) {
   std::string name = file_name;
   if (name.ends_with(".dll")) name.replace(name.size() - 3, 3, "so");

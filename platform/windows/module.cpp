@@ -4,6 +4,8 @@
 
 namespace vexa::platform {
 
+const bool nested_unload_keeps_code_mapped = true;
+
 Module::Module(const std::string& file_name) : handle_(LoadLibraryA(file_name.c_str())) {}
 
 Module::~Module() {

@@ -220,20 +220,23 @@ TEST_F(Connection, ACallbackThatOutstaysADisconnectKeepsItsData) {
   EXPECT_EQ(seen.take(1), Lines{"touch 0 at 5,6 flags 0,0 value 0 of report 0 with 0"});
 }
 
-TEST_F(Connection, UnloadingAmidTrafficIsPromptAndTakesTheCallbacksBack) {
+TEST_F(Connection, UnloadingAmidTrafficIsPromptAndRestartsNoLibraryNeedlessly) {
   for (const bool path_b : {false, true}) {
     start({.path_b = path_b});
     ASSERT_EQ(bridge->load_touch_library(8, ""), 0);
     ASSERT_EQ(bridge->load_engine(2, 0, ""), 0);
+    seen.take();
     for (int i = 0; i < 20; ++i) board->send_packet(pattern(500, "00 08"));
 
     const uint64_t start_ms = platform::milliseconds();
     bridge.reset();
     EXPECT_LT(platform::milliseconds() - start_ms, 1000u);
     EXPECT_EQ(board->open_handles(), 0u);
-    const Lines calls = seen.take();
-    EXPECT_EQ(Lines(calls.end() - 2, calls.end()), (Lines{"TouchInit ", "Init "}));
-    EXPECT_EQ(probe.report, nullptr);
+    Lines calls = seen.take();
+    std::erase_if(calls, [](const std::string& call) { return call.starts_with("CopyData"); });
+    const bool taken_back = !platform::nested_unload_keeps_code_mapped;
+    EXPECT_EQ(calls, taken_back ? (Lines{"TouchInit ", "Init "}) : Lines{});
+    EXPECT_EQ(probe.report == nullptr, taken_back);
 
     bridge.emplace();
     EXPECT_EQ(bridge->check_compatibility(12, 2), -13);
