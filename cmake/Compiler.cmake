@@ -38,6 +38,12 @@ if(VEXA_SANITIZERS)
   add_link_options(-fsanitize=${VEXA_SANITIZERS})
 endif()
 
+# Tracing each comparison would slow the pixel loops several times over, and the fuzzers' threads
+# have stacks of their own.
+if(VEXA_FUZZING)
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp,stack-depth)
+endif()
+
 # Every target of the project links this: the include roots and the warnings.
 add_library(vexa_options INTERFACE)
 target_include_directories(vexa_options INTERFACE ${PROJECT_SOURCE_DIR}

@@ -8,6 +8,7 @@ wine_packages=(wine wine64 fonts-wine)
 packages_for() {
   echo "${native_packages[@]}"
   case $1 in
+    fuzz) echo clang-14 libclang-rt-14-dev llvm-14 ;;
     win64) echo g++-mingw-w64-x86-64-posix "${wine_packages[@]}" ;;
     win32) echo g++-mingw-w64-i686-posix "${wine_packages[@]}" wine32:i386 ;;
   esac
