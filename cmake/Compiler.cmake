@@ -7,6 +7,11 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+# The files are small, and most of their compile time goes on the standard headers, so each target
+# is compiled as one unit. Names that are private to a file must differ within a target.
+option(CMAKE_UNITY_BUILD "Compile each target as one unit" ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
+
 find_program(VEXA_CCACHE ccache)
 if(VEXA_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VEXA_CCACHE})

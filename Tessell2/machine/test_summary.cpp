@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint16_t summary_word_count = 9;
 
-constexpr int32_t unit = 10000;  // of the mean and the deviations
+constexpr int32_t fraction_unit = 10000;  // of the mean and the deviations
 constexpr int32_t min_signal = 100;
 constexpr int32_t max_deviation = 4000;  // 40 % of the mean
 constexpr int32_t max_inner_cell = 100;
@@ -40,20 +40,28 @@ struct CellRange {
 TestSummaryReport summarise_signal(TestKind kind, Samples difference) {
   const auto [min, max] = std::minmax_element(difference.begin(), difference.end());
   const int64_t sum = std::accumulate(difference.begin(), difference.end(), int64_t{0});
-  const int32_t mean = wrap32(sum * unit / std::ssize(difference));
-  const int32_t whole_mean = mean / unit;
+  const int32_t mean = wrap32(sum * fraction_unit / std::ssize(difference));
+  const int32_t whole_mean = mean / fraction_unit;
 
   // A mean of 0 has no deviations. Some pixel then lacks its signal, so the test fails anyway.
   const auto deviation = [&](int32_t value) {
-    return whole_mean == 0 ? 0 : (value * unit - mean) / whole_mean;
+    return whole_mean == 0 ? 0 : (value * fraction_unit - mean) / whole_mean;
   };
   const int32_t low = deviation(*min);
   const int32_t high = deviation(*max);
   const bool passed = *min >= min_signal && low >= -max_deviation && high <= max_deviation;
 
-  return {self_test_report_id, summary_word_count, verdict(kind, passed), low16(*min),
-          low16(*max),         low16(whole_mean),  low16(mean % unit),    low16(low / unit),
-          low16(low % unit),   low16(high / unit), low16(high % unit)};
+  return {self_test_report_id,
+          summary_word_count,
+          verdict(kind, passed),
+          low16(*min),
+          low16(*max),
+          low16(whole_mean),
+          low16(mean % fraction_unit),
+          low16(low / fraction_unit),
+          low16(low % fraction_unit),
+          low16(high / fraction_unit),
+          low16(high % fraction_unit)};
 }
 
 void evaluate_pixel_test(Samples difference, int rows, int cols, std::span<int32_t> grid) {

@@ -18,7 +18,7 @@ struct NoiseLevel {
   uint32_t track_limit_factor;  // 1/128
 };
 
-constexpr std::array<NoiseLevel, 6> levels{{
+constexpr std::array<NoiseLevel, 6> noise_levels{{
     {INT16_MIN, INT16_MIN, 1, 0, 128},
     {18, 14, 1, 1, 128},
     {50, 35, 2, 1, 368},
@@ -70,17 +70,17 @@ void classify_noise(Noise& noise, uint16_t cm_deviation, int16_t baseline_noise)
 
 // The level rises by any number of steps at once, and falls by one at a time.
 void update_noise_level(Noise& noise) {
-  for (uint8_t level = levels.size() - 1; level > noise.noise_level; --level) {
-    if (noise.noise_smooth > levels[level].entered_above) {
+  for (uint8_t level = noise_levels.size() - 1; level > noise.noise_level; --level) {
+    if (noise.noise_smooth > noise_levels[level].entered_above) {
       noise.noise_level = level;
       return;
     }
   }
-  if (noise.noise_smooth < levels[noise.noise_level].left_below) --noise.noise_level;
+  if (noise.noise_smooth < noise_levels[noise.noise_level].left_below) --noise.noise_level;
 }
 
 bool filter_frame(FrameFilters& filters, uint8_t noise_level, MutableSamples pixels) {
-  const NoiseLevel& level = levels[noise_level];
+  const NoiseLevel& level = noise_levels[noise_level];
   if (level.frames_averaged > 1 && !average_frames(filters, level.frames_averaged, pixels)) {
     return false;
   }
@@ -89,7 +89,7 @@ bool filter_frame(FrameFilters& filters, uint8_t noise_level, MutableSamples pix
 }
 
 uint32_t widen_track_limit(uint32_t track_limit, uint8_t noise_level) {
-  return (track_limit * levels[noise_level].track_limit_factor) >> 7;
+  return (track_limit * noise_levels[noise_level].track_limit_factor) >> 7;
 }
 
 uint32_t noise_variance_16(const std::array<int16_t, 16>& row_sums) {

@@ -13,25 +13,25 @@ constinit struct {
   std::atomic<TessellReportCallback> report_cb = nullptr;
   std::atomic<TessellLogCallback> log_cb = nullptr;
   platform::CallbackGate gate;
-} host;
+} installed;
 
 Bytes bytes_of(std::initializer_list<uint16_t> words) { return wire_bytes(Words(words)); }
 
 }  // namespace
 
 void store_callbacks(const Callbacks& callbacks) {
-  host.send_cb = callbacks.send_cb;
-  host.report_cb = callbacks.report_cb;
-  host.log_cb = callbacks.log_cb;
+  installed.send_cb = callbacks.send_cb;
+  installed.report_cb = callbacks.report_cb;
+  installed.log_cb = callbacks.log_cb;
 }
 
-void await_callbacks(uint32_t timeout_ms) { host.gate.await_others(timeout_ms); }
+void await_callbacks(uint32_t timeout_ms) { installed.gate.await_others(timeout_ms); }
 
-bool inside_callback() { return host.gate.holds_current_thread(); }
+bool inside_callback() { return installed.gate.holds_current_thread(); }
 
 int send_packet(Bytes packet) {
-  const platform::CallbackGate::Pass pass(host.gate);
-  const TessellSendCallback send_cb = host.send_cb;
+  const platform::CallbackGate::Pass pass(installed.gate);
+  const TessellSendCallback send_cb = installed.send_cb;
   return send_cb ? send_cb(packet.data(), static_cast<int>(packet.size())) : -1;
 }
 
@@ -43,8 +43,8 @@ int send_report_to_host(std::initializer_list<uint16_t> head, Bytes body) {
   report.u16(0).bytes(bytes_of(head)).bytes(body);
   if (!report.ok()) return -1;
 
-  const platform::CallbackGate::Pass pass(host.gate);
-  const TessellReportCallback report_cb = host.report_cb;
+  const platform::CallbackGate::Pass pass(installed.gate);
+  const TessellReportCallback report_cb = installed.report_cb;
   return report_cb ? report_cb(0, buffer.data(), static_cast<int>(report.position())) : -1;
 }
 
@@ -54,11 +54,11 @@ int send_report_to_host(std::initializer_list<uint16_t> report) {
   return send_report_to_host(report, {});
 }
 
-bool has_log_callback() { return host.log_cb != nullptr; }
+bool has_log_callback() { return installed.log_cb != nullptr; }
 
 void send_log_line(const char* line) {
-  const platform::CallbackGate::Pass pass(host.gate);
-  if (const TessellLogCallback log_cb = host.log_cb) log_cb(line);
+  const platform::CallbackGate::Pass pass(installed.gate);
+  if (const TessellLogCallback log_cb = installed.log_cb) log_cb(line);
 }
 
 }  // namespace vexa::engine

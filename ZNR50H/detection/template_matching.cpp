@@ -9,7 +9,7 @@
 namespace vexa::touch {
 namespace {
 
-constexpr float no_match = std::numeric_limits<float>::lowest();
+constexpr float lowest_score = std::numeric_limits<float>::lowest();
 constexpr float grid_norm = 128;
 
 // The box's height and width, then the grid; all in 1/64.
@@ -47,7 +47,7 @@ float weighted_distance(const Features& features, std::span<const int16_t> patte
 
 template <int capacity>
 float class_score(const ClassTemplates<capacity>& templates, const Features& features) {
-  float best = no_match;
+  float best = lowest_score;
   for (int index = 0; index < templates.count; ++index) {
     const int start = index * template_length;
     best = std::max(best, weighted_distance(features, std::span(templates.features).subspan(start),
@@ -79,7 +79,7 @@ std::optional<ClassValues> match_templates(const ClassifierConfig& config, const
     return std::nullopt;
   }
   const Features features = shape_features(tables, image, config.grid_size);
-  return ClassValues{score_one_touch ? class_score(config.one_touch, features) : no_match,
+  return ClassValues{score_one_touch ? class_score(config.one_touch, features) : lowest_score,
                      class_score(config.two_touches, features),
                      class_score(config.three_touches, features),
                      class_score(config.four_touches, features)};

@@ -22,6 +22,9 @@ void log_error(const char* format, ...) {
   va_end(arguments);
 }
 
+// The configuration code writes no such line; the rest of the core needs it to link.
+void log_message(LogLevel, const char*, ...) {}
+
 void log_debug(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
