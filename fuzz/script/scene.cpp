@@ -35,11 +35,13 @@ void set_conditions(standin::Panel& panel, Step& step) {
   panel.set_conditions(conditions);
 }
 
-constexpr Verb<standin::Panel> verbs[] = {
+constexpr Verb<standin::Panel> panel_verbs[] = {
     {"touch", touch}, {"lift", lift}, {"conditions", set_conditions}};
 
 }  // namespace
 
-bool play_on_panel(standin::Panel& panel, Step& step) { return play_step(verbs, panel, step); }
+bool play_on_panel(standin::Panel& panel, Step& step) {
+  return play_step(panel_verbs, panel, step);
+}
 
 }  // namespace vexa::fuzz
