@@ -14,31 +14,18 @@ void rewrite(MutableSamples samples, size_t stride, Rule rule) {
   }
 }
 
-void scale_by_whole_gain(MutableSamples samples, int16_t gain, size_t stride) {
-  if (gain >= -16 && gain <= 16) {
-    rewrite(samples, stride, [gain](int16_t x) { return wrap16(x * gain); });
-  } else {
-    rewrite(samples, stride, [gain](int16_t x) { return saturate16(x * gain); });
-  }
-}
-
-void scale_by_fractional_gain(MutableSamples samples, int16_t gain, size_t stride) {
-  if (gain == -128) {  // the one gain that rounds before it negates
-    rewrite(samples, stride, [](int16_t x) { return wrap16(-(x >> 1)); });
-  } else if (gain >= -4095 && gain <= 4096) {
-    rewrite(samples, stride, [gain](int16_t x) { return wrap16((x * gain) >> 8); });
-  } else {
-    rewrite(samples, stride, [gain](int16_t x) { return saturate16((x * gain) >> 8); });
-  }
-}
-
 }  // namespace
 
 void scale_samples(MutableSamples samples, int16_t gain, GainUnit unit, size_t stride) {
-  if (unit == GainUnit::whole) {
-    scale_by_whole_gain(samples, gain, stride);
+  if (unit == GainUnit::whole && gain >= -16 && gain <= 16) {
+    rewrite(samples, stride, [gain](int16_t x) { return wrap16(x * gain); });
+  } else if (unit == GainUnit::per_256 && gain == -128) {  // it alone rounds before it negates
+    rewrite(samples, stride, [](int16_t x) { return wrap16(-(x >> 1)); });
+  } else if (unit == GainUnit::per_256 && gain >= -4095 && gain <= 4096) {
+    rewrite(samples, stride, [gain](int16_t x) { return wrap16((x * gain) >> 8); });
   } else {
-    scale_by_fractional_gain(samples, gain, stride);
+    const int shift = static_cast<int>(unit);
+    rewrite(samples, stride, [gain, shift](int16_t x) { return saturate16((x * gain) >> shift); });
   }
 }
 

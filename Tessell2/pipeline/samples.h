@@ -18,10 +18,11 @@ struct PixelGrid {
   MutableSamples line(int row) const { return pixels.subspan(index(row, 0), cols); }
 };
 
-enum class GainUnit { whole, per_256 };
+// How many of a gain's bits are a fraction, 0 to 15.
+enum class GainUnit { whole = 0, per_256 = 8 };
 
-// Multiplies every `stride`-th sample by the gain. Up to a factor of 16 the result wraps; beyond,
-// it saturates.
+// Multiplies every `stride`-th sample by the gain. In the two named units the result wraps up to a
+// factor of 16; otherwise it saturates.
 void scale_samples(MutableSamples samples, int16_t gain, GainUnit unit, size_t stride = 1);
 
 // Adds the first samples of `addend`, with wrap-around.

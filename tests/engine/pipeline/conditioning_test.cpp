@@ -23,7 +23,8 @@ TEST(Samples, SmallGainsWrapAndLargeOnesSaturate) {
        {Case{20000, 2, whole, -25536}, Case{3000, 16, whole, -17536}, Case{3000, 17, whole, 32767},
         Case{-5, 64, per_256, -2}, Case{5, -128, per_256, -2}, Case{5, -127, per_256, -3},
         Case{3000, 4096, per_256, -17536}, Case{3000, 4097, per_256, 32767},
-        Case{3000, -4096, per_256, -32768}}) {
+        Case{3000, -4096, per_256, -32768}, Case{3000, 20, GainUnit{4}, 3750},
+        Case{30000, 20, GainUnit{4}, 32767}}) {
     Pixels samples(3, test.sample);
     scale_samples(samples, test.gain, test.unit, 2);
     EXPECT_THAT(samples, ElementsAre(test.scaled, test.sample, test.scaled)) << test.gain;
