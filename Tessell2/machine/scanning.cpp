@@ -101,6 +101,7 @@ void handle_active(Engine& engine, const EngineRecord& record) {
   if (!frame) return;
   engine.store.frames_processed = true;
   process_frame(engine.pipeline, frame->samples);
+  store_match_flags(engine.store, engine.pipeline.match_flags);
   serve_gain_scan(engine);
   serve_frequency_change(engine);
 

@@ -64,10 +64,13 @@ void classifier_mode_2(ClassTable& table) {
   ranges_of(table, finger).fill({-10'000'000, 10'000'000});
 }
 
-bool matches(const ClassRanges& ranges, const FeatureVector& features) {
-  return std::equal(
-      ranges.begin(), ranges.end(), features.begin(),
-      [](FeatureRange range, int32_t value) { return range.low <= value && value <= range.high; });
+void match_features(const ClassTable& table, const FeatureVector& features, MatchFlags& flags) {
+  for (int object_class = 0; object_class < class_count; ++object_class) {
+    for (int feature = 0; feature < feature_count; ++feature) {
+      const auto [low, high] = table.ranges[object_class][feature];
+      flags[object_class][feature] = low <= features[feature] && features[feature] <= high;
+    }
+  }
 }
 
 }  // namespace
@@ -84,10 +87,13 @@ void apply_classifier_startup_mode(ClassTable& table, int32_t mode) {
   }
 }
 
-ObjectClass classify_blob(const ClassTable& table, const FeatureVector& features) {
+ObjectClass classify_blob(const ClassTable& table, const FeatureVector& features,
+                          MatchFlags& flags) {
+  match_features(table, features, flags);
   for (const ObjectClass candidate : table.priority) {
     if (candidate == no_match) break;
-    if (matches(table.ranges[static_cast<size_t>(candidate)], features)) return candidate;
+    const auto& matches = flags[static_cast<size_t>(candidate)];
+    if (std::find(matches.begin(), matches.end(), 0u) == matches.end()) return candidate;
   }
   return no_match;
 }

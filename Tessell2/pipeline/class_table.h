@@ -34,10 +34,12 @@ struct FeatureRange {
 using ClassRanges = std::array<FeatureRange, feature_count>;
 using ClassPriority = std::array<ObjectClass, class_count + 1>;  // no_match comes last
 
+// For each class and feature, 1 if a blob lies in that range.
+using MatchFlags = std::array<std::array<uint32_t, feature_count>, class_count>;
+
 struct ClassTable {
   std::array<ClassRanges, class_count> ranges;
-  // A binary configuration file carries them; classify_blob() needs none.
-  std::array<std::array<uint32_t, feature_count>, class_count> match_flags;
+  MatchFlags match_flags;  // as a binary configuration file carries them
   ClassPriority priority;
 };
 
@@ -48,6 +50,7 @@ ClassTable init_classifier_tables();
 void apply_classifier_startup_mode(ClassTable& table, int32_t mode);
 
 // The first class of the priority list whose ranges hold all the features, or no_match.
-ObjectClass classify_blob(const ClassTable& table, const FeatureVector& features);
+ObjectClass classify_blob(const ClassTable& table, const FeatureVector& features,
+                          MatchFlags& flags);
 
 }  // namespace vexa::engine

@@ -103,7 +103,7 @@ void process_touches(Pipeline& pipeline) {
   const FrameLevels levels = measure_frame_levels(pipeline);
   if (noise_level <= light_noise_level && pipeline.controls.water_rejection != 0) {
     reject_water_and_large_objects(pipeline.blob_tables, grid, levels.segment_base,
-                                   pipeline.settings.classes);
+                                   pipeline.settings.classes, pipeline.match_flags);
   }
   report_stage(pipeline, DebugStage::water_rejected);
   advance_episode(pipeline, levels);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 #include "Tessell2/chip/frame_layout.h"
 #include "Tessell2/config/settings.h"
@@ -64,6 +65,7 @@ struct Pipeline {
   Noise noise{};
   FrameFilters filters{};
   BlobTables blob_tables{};
+  std::optional<MatchFlags> match_flags{};  // of the last blob classified, until they are stored
   Tracker tracker{};
   SnapList snap_list{};
   Debouncer debouncer{};

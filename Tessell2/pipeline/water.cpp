@@ -116,12 +116,14 @@ FeatureVector compute_blob_features(const Blob& blob, PixelGrid grid) {
 }
 
 void reject_water_and_large_objects(BlobTables& tables, PixelGrid grid, int16_t threshold,
-                                    const ClassTable& classes) {
+                                    const ClassTable& classes, std::optional<MatchFlags>& flags) {
   zero_near_zero(grid.pixels, threshold);
   const BlobList blobs = measure_blobs(tables, grid, label_blobs(tables, grid));
-  const bool wet = std::any_of(blobs.begin(), blobs.end(), [&](const Blob& blob) {
-    return classify_blob(classes, compute_blob_features(blob, grid)) == ObjectClass::water;
-  });
+  bool wet = false;
+  for (const Blob& blob : blobs) {
+    const FeatureVector features = compute_blob_features(blob, grid);
+    wet |= classify_blob(classes, features, flags.emplace()) == ObjectClass::water;
+  }
   if (wet) threshold_frame(grid.pixels, firm_touch - 1);
 }
 

@@ -79,6 +79,14 @@ void adopt_changed_settings(SettingsStore& store, Settings& settings) {
   if (chip_config_in_bounds(store.settings.chip)) settings.chip = store.settings.chip;
 }
 
+void store_match_flags(SettingsStore& store, std::optional<MatchFlags>& flags) {
+  if (!flags) return;
+  const std::unique_lock lock(store.lock, std::try_to_lock);
+  if (!lock) return;
+  store.settings.classes.match_flags = *flags;
+  flags.reset();
+}
+
 void refresh_config_record(SettingsStore& store) {
   const platform::Guard guard(store.lock);
   export_config_record(store.settings, store.record);

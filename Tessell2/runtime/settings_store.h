@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "Tessell2/config/storage.h"
 #include "platform/sync.h"
@@ -34,6 +35,9 @@ int reload_settings(SettingsStore& store, Settings& settings);
 
 // Brings the receive thread's copy up to date, unless a load or an import is under way.
 void adopt_changed_settings(SettingsStore& store, Settings& settings);
+
+// Moves the flags into the stored copy, for the next save, unless a load or an import is under way.
+void store_match_flags(SettingsStore& store, std::optional<MatchFlags>& flags);
 
 // Makes one change in both copies.
 template <typename Change>

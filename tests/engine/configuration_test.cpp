@@ -64,5 +64,23 @@ TEST_P(Configuration, OnlyASaveThatSucceedsIsReported) {
   EXPECT_THAT(rig.take_reports(), ElementsAre(ElementsAre(report::config_status, 1, 0x1F10)));
 }
 
+using BinaryConfiguration = Configuration;
+VEXA_TEST_ENGINES(BinaryConfiguration, tessell4);
+
+TEST_P(BinaryConfiguration, ASaveHoldsTheRangesThatTheLastBlobLayIn) {
+  constexpr size_t first_peak_flag = 412 + 120;
+  constexpr size_t class_bytes = 160;
+  Rig rig(kind());
+  rig.start();
+  rig.ask(command::set_water_rejection, {1});
+  rig.panel.place({standin::finger(8, 5)});
+  rig.step(5);
+  ASSERT_EQ(set_config(rig, rig.record()), 0);
+
+  const std::vector<uint8_t> file = file_of(rig);
+  EXPECT_EQ(file.at(first_peak_flag), 0);                    // too high for a hover
+  EXPECT_EQ(file.at(first_peak_flag + 2 * class_bytes), 1);  // right for a finger
+}
+
 }  // namespace
 }  // namespace vexa::test

@@ -62,9 +62,10 @@ TEST(Water, LeavesOnlyTheTipsOfFirmTouches) {
   Picture dry = Picture{10, 10}.draw(7, 2, {{49, 899, 900, 50}});
   Picture wet = Picture(dry).draw(1, 1, film);
   BlobTables tables;
-  reject_water_and_large_objects(tables, dry.grid(), 50, init_classifier_tables());
+  std::optional<MatchFlags> flags;
+  reject_water_and_large_objects(tables, dry.grid(), 50, init_classifier_tables(), flags);
   EXPECT_EQ(dry.pixels, (Picture{10, 10}.draw(7, 3, {{899, 900, 50}}).pixels));
-  reject_water_and_large_objects(tables, wet.grid(), 50, init_classifier_tables());
+  reject_water_and_large_objects(tables, wet.grid(), 50, init_classifier_tables(), flags);
   EXPECT_EQ(wet.pixels, (Picture{10, 10}.draw(7, 4, {{900}}).pixels));
 }
 
@@ -81,8 +82,9 @@ TEST(Classifier, TheStartUpModeDecidesBetweenBuiltInAndConfiguredRanges) {
     ClassTable table = init_classifier_tables();
     table.ranges[static_cast<int>(water)].fill({1, 1});
     apply_classifier_startup_mode(table, mode);
-    EXPECT_EQ((std::array{classify_blob(table, pen), classify_blob(table, nothing),
-                          classify_blob(table, ones)}),
+    MatchFlags flags;
+    EXPECT_EQ((std::array{classify_blob(table, pen, flags), classify_blob(table, nothing, flags),
+                          classify_blob(table, ones, flags)}),
               expected[mode])
         << mode;
   }
