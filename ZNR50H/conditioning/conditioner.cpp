@@ -66,6 +66,15 @@ void track_profiles(Conditioner& conditioner) {
   }
 }
 
+// The values that start from the configuration, and that no reset takes back.
+void init_runtime_parameters(Conditioner& conditioner) {
+  const TouchLibConfig& config = conditioner.config;
+  conditioner.update_mode = static_cast<BaselineUpdate>(config.baseline.update_mode);
+  conditioner.sensitivity = {low16(config.sensitivity.normal_threshold),
+                             low16(config.sensitivity.high_threshold)};
+  select_level_threshold(conditioner.sensitivity, config.sensitivity.start_high != 0);
+}
+
 }  // namespace
 
 Conditioner::Conditioner(const TouchLibConfig& settings, CaptureList& capture_list,
@@ -79,16 +88,13 @@ Conditioner::Conditioner(const TouchLibConfig& settings, CaptureList& capture_li
       metric_image(config.nodes()),
       labels(config.rows(), config.columns()),
       baseline(config.raw_values()),
-      update_mode(static_cast<BaselineUpdate>(config.baseline.update_mode)),
-      sensitivity{low16(config.sensitivity.normal_threshold),
-                  low16(config.sensitivity.high_threshold)},
       normalization(create_normalization(config.normalization, config.nodes())),
       filter(config.nodes() + config.columns()),
       large_object(config.nodes()),
       cleanup(config.nodes()),
       row_profile(config.row_profile.used ? config.rows() : 0),
       column_profile(config.column_profile.used ? config.columns() : 0) {
-  select_level_threshold(sensitivity, config.sensitivity.start_high != 0);
+  init_runtime_parameters(*this);
 }
 
 void reset_conditioner(Conditioner& conditioner) {

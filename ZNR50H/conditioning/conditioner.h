@@ -63,7 +63,7 @@ struct Conditioner {
   Labels labels;
 
   Baseline baseline;
-  BaselineUpdate update_mode;
+  BaselineUpdate update_mode = BaselineUpdate::unset;
   BaselineWatch watch;
   BorderDip border_dip;
   Sensitivity sensitivity;
