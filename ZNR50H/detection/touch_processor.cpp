@@ -171,7 +171,7 @@ TouchProcessorPtr create_touch_processor(const ProcessorConfig& config, LastingS
   create_segmentation(processor->detection.segmentation, config.panel.columns, config.panel.rows);
   create_classifier(processor->classifier);
   configure_postprocess(processor->postprocess, config);
-  if (!create_coordinate_mapper(processor->mapper, config.panel, config.mapper) ||
+  if (!create_coordinate_mapper(processor->mapper, config.panel) ||
       !configure_classifier(processor->classifier, config.classifier)) {
     return nullptr;
   }
@@ -182,6 +182,7 @@ void destroy_touch_processor(TouchProcessor* processor) { delete processor; }
 
 void reset_touch_processor(TouchProcessor& processor) {
   const ProcessorConfig& config = processor.config;
+  reset_coordinate_mapper(processor.mapper, config.panel, config.mapper);
   processor.oversized_region.counter = 0;
   processor.strong_peak.counter = 0;
   processor.interval = {};
@@ -189,7 +190,7 @@ void reset_touch_processor(TouchProcessor& processor) {
   processor.table = {};
 
   processor.shapes = {};
-  processor.catch_up = {};
+  reset_slot_table(processor);
   if (config.report.catch_up) {
     set_report_multiplier(processor.lasting.catch_up_limit, config.report.catch_up_limit);
   }
@@ -199,6 +200,14 @@ void reset_touch_processor(TouchProcessor& processor) {
     reset_prediction(processor.edge_exit, processor.lasting.edge_exit, config);
   }
   reset_stationary_lock(processor.lock, config);
+}
+
+void reset_slot_table(TouchProcessor& processor) { processor.catch_up = {}; }
+
+void reset_touch_slot(TouchProcessor& processor, int id) {
+  if (id < 0 || id >= id_count) return;
+  processor.catch_up[id].clear();
+  processor.smoothing[id].history.clear();
 }
 
 DetectionResult detect_and_track(TouchProcessor& processor, const DetectionInput& input,

@@ -35,6 +35,11 @@ TouchProcessorPtr create_touch_processor(const ProcessorConfig& config, LastingS
 // Forgets every touch: these stages' share of a full reset.
 void reset_touch_processor(TouchProcessor& processor);
 
+// Forgets the positions that wait to be reported, under every id. The touches stay tracked.
+void reset_slot_table(TouchProcessor& processor);
+// The same for one id, whose smoothing also starts afresh. Does nothing if there is no such id.
+void reset_touch_slot(TouchProcessor& processor, int id);
+
 struct DetectionInput {
   std::span<const int16_t> delta;  // at least rows x columns values, row by row
   uint32_t frame_number = 0;

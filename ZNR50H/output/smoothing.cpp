@@ -1,5 +1,7 @@
 #include "ZNR50H/output/smoothing.h"
 
+#include <bit>
+
 #include "ZNR50H/output/recent.h"
 #include "common/fixed_point.h"
 
@@ -8,35 +10,28 @@ namespace {
 
 constexpr int32_t nominal_motion_scale = 16;
 
-// How the next strength is chosen: one step weaker for each limit that the motion reaches.
+// How the next strength is chosen: each limit that the motion reaches halves it.
 struct StrengthRule {
   int positions_needed;
   int frames_back;
-  int strongest_shift;
+  int strongest;
   std::array<int64_t, 3> limits;  // squared distances, in units of the motion scale
 };
 
-constexpr StrengthRule while_light{9, 7, 3, {64, 348, 31250}};
-constexpr StrengthRule while_heavy{5, 4, 4, {4, 16, 87}};
+constexpr StrengthRule while_light{9, 7, 7, {64, 348, 31250}};
+constexpr StrengthRule while_heavy{5, 4, 15, {4, 16, 87}};
 
 void choose_strength(SmoothedTouch& touch) {
-  const StrengthRule& rule = touch.shift <= 1 ? while_light : while_heavy;
+  const StrengthRule& rule = touch.strength <= 1 ? while_light : while_heavy;
   if (touch.history.size() < rule.positions_needed) return;
   const int64_t moved =
       squared_distance(recent(touch.history), recent(touch.history, rule.frames_back));
   const int32_t scale = touch.motion_scale == 0 ? nominal_motion_scale : touch.motion_scale;
-  touch.shift = rule.strongest_shift;
+  touch.strength = rule.strongest;
   for (const int64_t limit : rule.limits) {
     if (moved < low32(limit * scale)) break;
-    --touch.shift;
+    touch.strength /= 2;
   }
-}
-
-void blend_position(SmoothedTouch& touch, Position position) {
-  const int32_t total_weight = 1 << touch.shift;
-  const Position rounding{total_weight / 2, total_weight / 2};
-  touch.filtered16 =
-      (position * 16 + touch.filtered16 * (total_weight - 1) + rounding) >> touch.shift;
 }
 
 void push_position_history(SmoothedTouch& touch, Position position) {
@@ -47,15 +42,27 @@ Position smooth_position(SmoothedTouch& touch, Position position) {
   push_position_history(touch, position);
   if (touch.history.size() == 1) {
     touch.filtered16 = position * 16;
-    touch.shift = 1;
+    touch.strength = 1;
   } else {
     choose_strength(touch);
-    blend_position(touch, position);
+    touch.filtered16 = blend_position(touch.filtered16, position * 16, touch.strength);
   }
   return round_position(touch.filtered16);
 }
 
 }  // namespace
+
+Position blend_position(Position old16, Position new16, int strength) {
+  constexpr int fraction_bits = 12;  // a third is 1365 / 4096
+  const int total_weight = strength + 1;
+  const int halvings = std::countr_zero(static_cast<unsigned>(total_weight));
+  const int64_t factor = (1 << fraction_bits) / (total_weight >> halvings);
+  const int shift = fraction_bits + halvings;
+  const auto blend = [&](int64_t old_value, int64_t new_value) {
+    return wrap32(((new_value + strength * old_value) * factor + (1 << shift) / 2) >> shift);
+  };
+  return {blend(old16.x, new16.x), blend(old16.y, new16.y)};
+}
 
 void reset_smoothing_state(SmoothingState& state, const SmoothingConfig& config) {
   state.fill({.motion_scale = config.motion_scale});

@@ -46,7 +46,9 @@ std::unique_ptr<TouchContext> init_processing(const TouchLibConfig& config, Last
   return valid ? create_touch_context(config, lasting) : nullptr;
 }
 
-void reset_touch_context(TouchContext& context) {
+void reset_touch_context(TouchContext& context, ResetMode mode, int slot) {
+  if (mode == ResetMode::slot_table) return reset_slot_table(*context.processor);
+  if (mode == ResetMode::one_slot) return reset_touch_slot(*context.processor, slot);
   reset_touch_processor(*context.processor);
   reset_frequency_search(context.search);
   reset_conditioner(context.conditioner);

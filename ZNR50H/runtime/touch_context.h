@@ -41,9 +41,15 @@ struct TouchContext {
 // Null if the configuration is one that the stages cannot run.
 std::unique_ptr<TouchContext> init_processing(const TouchLibConfig& config, LastingState& lasting);
 
-// Forgets every touch and every suspicion about the baseline, and abandons a frequency search. The
-// baseline itself stays, and so does whatever the host has set.
-void reset_touch_context(TouchContext& context);
+enum class ResetMode {
+  // Forgets every touch and every suspicion about the baseline, and abandons a frequency search.
+  // The baseline itself stays, and so does whatever the host has set.
+  full,
+  slot_table,  // see reset_slot_table()
+  one_slot,    // see reset_touch_slot()
+};
+
+void reset_touch_context(TouchContext& context, ResetMode mode = ResetMode::full, int slot = 0);
 
 void destroy_touch_context(std::unique_ptr<TouchContext>& context);
 

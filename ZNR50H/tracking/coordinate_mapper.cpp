@@ -23,14 +23,11 @@ struct AxisGeometry {
 
 int32_t limit16(int64_t value) { return limit_coordinate(value, 16 * max_coordinate); }
 
-AxisMap map_axis(const AxisGeometry& axis, int32_t finger_width_um, EdgeCurve low, EdgeCurve high) {
+AxisMap map_axis(const AxisGeometry& axis) {
   AxisMap map{.scale = truncate32(axis.pitch_um * 16 / axis.unit_um),
               .offset = axis.first_line_um / axis.pitch_um,
               .limit = int64_t{axis.extent} * 16,
-              .mirror = axis.mirror,
-              .edge_zone = truncate32(static_cast<float>(finger_width_um) * 16 / axis.unit_um) / 2,
-              .low_curve = low,
-              .high_curve = high};
+              .mirror = axis.mirror};
   for (int line = 0; line < max_table_lines; ++line) {
     map.lines[line] = truncate32(std::round(2 * axis.positions_um[line] / axis.unit_um));
   }
@@ -92,10 +89,10 @@ int32_t edge_shift(const EdgeCurve& curve, int64_t depth16) {
 
 // Part of a finger at the edge is off the sensor, which draws its centroid inward.
 int64_t correct_edges(const AxisMap& axis, int64_t position) {
-  const int64_t low = axis.edge_zone;
-  const int64_t high = axis.limit - axis.edge_zone;
-  if (position <= low) return position - edge_shift(axis.low_curve, low - position);
-  if (position >= high) return position + edge_shift(axis.high_curve, position - high);
+  const int64_t low = axis.edges.depth;
+  const int64_t high = axis.limit - axis.edges.depth;
+  if (position <= low) return position - edge_shift(axis.edges.low, low - position);
+  if (position >= high) return position + edge_shift(axis.edges.high, position - high);
   return position;
 }
 
@@ -115,24 +112,29 @@ Position map_to_screen(const CoordinateMapper& mapper, const WindowSums& sums, T
 
 }  // namespace
 
-bool create_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& panel,
-                              const MapperConfig& config) {
+bool create_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& panel) {
   if (panel.use_line_tables && std::max(panel.rows, panel.columns) > max_table_lines) return false;
-
-  // The edge curves are named after the axes of the report.
-  const bool exchange = panel.exchange_axes;
   mapper.x = map_axis({panel.x_extent, panel.x_unit_um, panel.column_pitch_um,
-                       panel.first_column_um, panel.mirror_x, panel.column_positions_um},
-                      config.finger_width_um, exchange ? config.y_low : config.x_low,
-                      exchange ? config.y_high : config.x_high);
+                       panel.first_column_um, panel.mirror_x, panel.column_positions_um});
   mapper.y = map_axis({panel.y_extent, panel.y_unit_um, panel.row_pitch_um, panel.first_row_um,
-                       panel.mirror_y, panel.row_positions_um},
-                      config.finger_width_um, exchange ? config.x_low : config.y_low,
-                      exchange ? config.x_high : config.y_high);
+                       panel.mirror_y, panel.row_positions_um});
   mapper.use_line_tables = panel.use_line_tables;
-  mapper.exchange_axes = exchange;
-  mapper.weak_peak_pull = config.weak_peak_pull;
+  mapper.exchange_axes = panel.exchange_axes;
   return true;
+}
+
+void reset_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& panel,
+                             const MapperConfig& config) {
+  const auto half_a_finger = [&](float unit_um) {
+    return truncate32(static_cast<float>(config.finger_width_um) * 16 / unit_um) / 2;
+  };
+  mapper.x.edges = {half_a_finger(panel.x_unit_um), config.x_low, config.x_high};
+  mapper.y.edges = {half_a_finger(panel.y_unit_um), config.y_low, config.y_high};
+  if (panel.exchange_axes) {  // the curves are named after the axes of the report
+    std::swap(mapper.x.edges.low, mapper.y.edges.low);
+    std::swap(mapper.x.edges.high, mapper.y.edges.high);
+  }
+  mapper.weak_peak_pull = config.weak_peak_pull;
 }
 
 void set_frame_maximum(CoordinateMapper& mapper, int32_t maximum) {

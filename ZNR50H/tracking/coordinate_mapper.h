@@ -11,6 +11,12 @@
 
 namespace vexa::touch {
 
+struct EdgeZones {
+  int32_t depth;  // x16
+  EdgeCurve low;
+  EdgeCurve high;
+};
+
 // One axis of the panel, before any exchange. Positions are x16.
 struct AxisMap {
   int32_t scale;  // per node
@@ -18,9 +24,7 @@ struct AxisMap {
   int64_t limit;
   bool mirror;
   std::array<int32_t, max_table_lines> lines;  // in half units
-  int32_t edge_zone;
-  EdgeCurve low_curve;
-  EdgeCurve high_curve;
+  EdgeZones edges;
 };
 
 struct CoordinateMapper {
@@ -33,8 +37,11 @@ struct CoordinateMapper {
 };
 
 // False if the line tables are in use and too short for the panel.
-bool create_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& panel,
-                              const MapperConfig& config);
+bool create_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& panel);
+
+// Sets the corrections: the edge zones with their curves, and the pull of a weak peak.
+void reset_coordinate_mapper(CoordinateMapper& mapper, const PanelGeometry& panel,
+                             const MapperConfig& config);
 
 void set_frame_maximum(CoordinateMapper& mapper, int32_t maximum);
 

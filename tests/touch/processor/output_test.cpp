@@ -25,6 +25,29 @@ TEST_F(Output, CatchUpReportsTheTentativePositionsInSlotsOfTheirOwn) {
   }
 }
 
+TEST_F(Output, ASlotResetForgetsWhatIsHeldBackAndWhatIsSmoothed) {
+  confirm_in(3);
+  config.report.catch_up = true;
+  config.report.catch_up_limit = 4;
+  config.smoothing.enable = true;
+  const auto first_report_after = [&](auto reset) {
+    start();
+    frames(2, {{2, 2}, {9, 5}});
+    reset();
+    frame({{2, 3}, {9, 6}});
+    return slot(0);
+  };
+  EXPECT_EQ(first_report_after([&] { reset_touch_slot(*processor, id_count); }),
+            (Reports{{0, 250, 250}, {1, 550, 950}}));
+  EXPECT_EQ(first_report_after([&] { reset_touch_slot(*processor, 1); }),
+            (Reports{{0, 250, 250}, {1, 650, 950}}));
+  EXPECT_EQ(first_report_after([&] { reset_slot_table(*processor); }),
+            (Reports{{0, 350, 250}, {1, 650, 950}}));
+
+  reset_touch_slot(*processor, 1);
+  EXPECT_EQ(frame({{2, 4}, {9, 7}}), (Reports{{0, 400, 250}, {1, 750, 950}}));
+}
+
 TEST_F(Output, AHeldBackTouchIsFirstReportedOnTheBorderThatItCameOver) {
   config.report = {.left_margin_um = 10000, .bottom_margin_um = 10000};
   EXPECT_EQ(frame({{5, 0}}).size(), 1u);
@@ -140,6 +163,17 @@ TEST(Smoothing, LagsASlowDragAndFollowsAFastOne) {
   EXPECT_EQ(lag_at(50, 16), 1 * 50);
   EXPECT_EQ(lag_at(102, 16), 0);
   EXPECT_EQ(lag_at(102, 32), 1 * 102);
+}
+
+TEST(Smoothing, BlendsInFixedPoint) {
+  for (const auto& [strength, expected] : {std::pair{0, Position{60001, -7}},
+                                           {1, {42001, -3}},
+                                           {5, {29993, -1}},
+                                           {11, {26993, -1}},
+                                           {23, {25494, 0}},
+                                           {31, {25125, 0}}}) {
+    EXPECT_EQ(blend_position({24000, 0}, {60001, -7}, strength), expected) << strength;
+  }
 }
 
 using Lock = ProcessorTest;
