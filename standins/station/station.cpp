@@ -16,34 +16,41 @@ constexpr int touch_panel_columns = 20;
 constexpr size_t touch_part_size = 600;
 constexpr uint32_t patience_ms = 30'000;
 
-std::optional<Configuration> engine_config_of(const ProcessingLibrary& library) {
+std::optional<Configuration> engine_config_of(const ProcessingLibrary& library,
+                                              const ConfigChanges& changes) {
   if (!library.engine) return std::nullopt;
+  Configuration config(*library.engine);
   // A slow machine must not send the chip to sleep.
-  return Configuration(*library.engine).set("T_IdleOut", UINT16_MAX);
+  config.set("T_IdleOut", UINT16_MAX);
+  for (const auto& [name, value] : changes.engine_settings) config.set(name, value);
+  return config;
 }
 
-void install_touch_config(const std::string& path) {
+void install_touch_config(const std::string& path, const ConfigChanges& changes) {
   using platform::FileResult;
   std::vector<uint8_t> source;
   if (platform::read_file(platform::host_directory() + "touch_sample.txt", source) !=
           FileResult::ok ||
-      platform::replace_file(path, compile_touch_config({source.begin(), source.end()})) !=
-          FileResult::ok) {
+      platform::replace_file(path, compile_touch_config(std::string(source.begin(), source.end()) +
+                                                        changes.touch_source)) != FileResult::ok) {
     throw std::runtime_error("cannot make " + path);
   }
 }
 
 }  // namespace
 
-Station::Station(const ProcessingLibrary& library, const BoardModel& model)
-    : engine_config(engine_config_of(library)),
+Station::Station(const ProcessingLibrary& processing_library, const BoardModel& board_model,
+                 const ConfigChanges& changes)
+    : library(processing_library),
+      model(board_model),
+      engine_config(engine_config_of(library, changes)),
       config_path(engine_config ? engine_config->path() : platform::host_directory() + "touch.cfg"),
       panel(engine_config ? engine_config->get("row") : touch_panel_rows,
             engine_config ? engine_config->get("col") : touch_panel_columns),
       board(model) {
   panel.set_conditions({.baseline_spread = 10, .noise_rms = 2});
   if (!engine_config) {
-    install_touch_config(config_path);
+    install_touch_config(config_path, changes);
     touch_chip_.emplace(panel);
     return;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,10 +29,17 @@ inline constexpr std::array<ProcessingLibrary, 5> processing_libraries{{
     {"ZNR50S", 6},
 }};
 
+// What is to differ from the samples. Each library takes the half that is for its kind.
+struct ConfigChanges {
+  std::map<std::string, int> engine_settings;
+  std::string touch_source;  // further lines, as in examples/touch_sample.txt
+};
+
 class Station {
  public:
   // Throws std::runtime_error if the configuration cannot be written.
-  explicit Station(const ProcessingLibrary& library, const BoardModel& model = {});
+  explicit Station(const ProcessingLibrary& processing_library, const BoardModel& board_model = {},
+                   const ConfigChanges& changes = {});
 
   // Lets one frame period pass. One thread at a time may scan.
   void scan();
@@ -39,6 +47,11 @@ class Station {
   // for it first. False if that does not happen.
   bool step();
 
+  // Throws unless the library is an engine.
+  Chip& engine_chip() { return engine_chip_.value(); }
+
+  const ProcessingLibrary library;
+  const BoardModel model;
   const std::optional<Configuration> engine_config;
   const std::string config_path;
   Panel panel;
