@@ -2,6 +2,12 @@
 
 #include "platform/library.h"
 
+// Each library has its own copy of the C++ runtime, which sets some 70 KB aside for exceptions when
+// it is loaded, and gives them back only when it is told to.
+namespace __gnu_cxx {
+void __freeres();
+}
+
 namespace {
 bool loaded = false;
 }
@@ -16,6 +22,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void* process_exiting) {
     }
   } else if (reason == DLL_PROCESS_DETACH && loaded && !process_exiting) {
     vexa::on_library_unload();
+    __gnu_cxx::__freeres();
   }
   return TRUE;
 }
