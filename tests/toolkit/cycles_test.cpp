@@ -16,8 +16,7 @@ void run_cycle(const standin::ProcessingLibrary& library, const standin::BoardMo
     studio.start();
     studio.replug();
     studio.start();
-    station.panel.place({standin::finger(10.3, 7.6)});
-    studio.step(3);
+    play(studio, {standin::finger(10.3, 7.6)}, 3);
     EXPECT_TRUE(shows(studio.touches(), station.panel.objects())) << library.name;
     station.scan();  // still on its way at the unload
   }

@@ -16,11 +16,6 @@ constexpr int frames_and_touches = 3;  // a report mode
 using EngineScenario = StudioTest;
 VEXA_TEST_LIBRARIES(EngineScenario, engines);
 
-void play(Studio& studio, const std::vector<standin::Object>& objects, int frames) {
-  studio.station.panel.place(objects);
-  studio.step(frames);
-}
-
 TEST_P(EngineScenario, FingersSwipesAPalmWaterAndNoise) {
   // The interval puts a second frequency scan, which goes by the clock, out of reach.
   Station station(GetParam(), plain_board,

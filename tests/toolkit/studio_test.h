@@ -21,15 +21,18 @@ inline constexpr std::span all_libraries(standin::processing_libraries);
 inline constexpr std::span engines = all_libraries.first<3>();
 inline constexpr std::span touch_libraries = all_libraries.last<2>();
 
+inline void play(Studio& studio, const std::vector<standin::Object>& objects, int frames) {
+  studio.station.panel.place(objects);
+  studio.step(frames);
+}
+
 // Rests the fingers on the panel and lifts them. Succeeds if the library reports them,
 // and then reports none.
 inline testing::AssertionResult finds(Studio& studio, const std::vector<standin::Object>& fingers) {
   constexpr int frames_to_settle = 6;
-  studio.station.panel.place(fingers);
-  studio.step(frames_to_settle);
+  play(studio, fingers, frames_to_settle);
   const std::vector<Touch> touches = studio.touches();
-  studio.station.panel.lift();
-  studio.step(frames_to_settle);
+  play(studio, {}, frames_to_settle);
 
   if (!shows(touches, fingers)) {
     return testing::AssertionFailure() << "reported " << testing::PrintToString(touches);

@@ -27,9 +27,8 @@ FrameReport last_frame(const std::vector<Report>& reports) {
   return frame_of(only(report::frame, reports).back());
 }
 
-FrameReport play(Studio& studio, const std::vector<standin::Object>& objects, int frames) {
-  studio.station.panel.place(objects);
-  studio.step(frames);
+FrameReport frame_after(Studio& studio, const std::vector<standin::Object>& objects, int frames) {
+  play(studio, objects, frames);
   return last_frame(studio.take_reports());
 }
 
@@ -67,10 +66,10 @@ TEST_P(TouchScenario, ABadBaselineAPalmWaterAndTextCommands) {
   play(studio, {}, 40);
   EXPECT_TRUE(finds_a_finger(studio));
 
-  EXPECT_THAT(play(studio, {standin::palm(20, 10), finger(3, 3)}, 5).touches, IsEmpty());
+  EXPECT_THAT(frame_after(studio, {standin::palm(20, 10), finger(3, 3)}, 5).touches, IsEmpty());
   play(studio, {}, 12);
-  EXPECT_TRUE(play(studio, {standin::water(20, 10)}, 8).state.value().moisture);
-  EXPECT_FALSE(play(studio, {}, 5).state.value().moisture);
+  EXPECT_TRUE(frame_after(studio, {standin::water(20, 10)}, 8).state.value().moisture);
+  EXPECT_FALSE(frame_after(studio, {}, 5).state.value().moisture);
 
   EXPECT_EQ(studio.send_text("resetBaseline"), TOUCH_OK);
   EXPECT_EQ(studio.send_text("dance"), TOUCH_REFUSED);
@@ -79,7 +78,8 @@ TEST_P(TouchScenario, ABadBaselineAPalmWaterAndTextCommands) {
     replies.emplace_back(reinterpret_cast<const char*>(&reply.at(2)));
   }
   EXPECT_THAT(replies, ElementsAre("Success. ", "Failed [error code -1]. "));
-  EXPECT_THAT(play(studio, {finger(5, 5)}, 4).touches, IsEmpty()) << "it is in the new baseline";
+  EXPECT_THAT(frame_after(studio, {finger(5, 5)}, 4).touches, IsEmpty())
+      << "it is in the new baseline";
 }
 
 // What the sample leaves off, of the stages that compute in floating point.
@@ -115,8 +115,7 @@ void play_gestures_under_noise(Studio& studio) {
   standin::Panel& panel = studio.station.panel;
   const auto show = [&](double noise_rms, const std::vector<standin::Object>& objects, int frames) {
     panel.set_conditions({.baseline_spread = 10, .noise_rms = noise_rms, .row_noise_rms = 3});
-    panel.place(objects);
-    studio.step(frames);
+    play(studio, objects, frames);
   };
   studio.start();
   // A pinch that merges, beside a resting finger and a weak one.
