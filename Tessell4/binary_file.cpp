@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Tessell2/config/failure.h"
 #include "Tessell2/config/storage.h"
 #include "Tessell2/runtime/log.h"
 #include "Tessell4/binary_sections.h"
@@ -67,14 +68,6 @@ Header fill_binary_config_header(const Header& loaded) {
           .Word136 = loaded.Word136,
           .Version = loaded.Version};
 }
-
-template <typename... Arguments>
-int fail(int result, const char* format, Arguments... arguments) {
-  log_error(format, arguments...);
-  return result;
-}
-
-int fail(int result, const char* message) { return fail(result, "%s", message); }
 
 int fail_to_read(const std::string& path) {
   return fail(cannot_read, "can't read file '%s'", path.c_str());

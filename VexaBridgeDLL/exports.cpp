@@ -5,6 +5,7 @@
 #include "VexaBridgeDLL/flash.h"
 #include "VexaBridgeDLL/libraries.h"
 #include "VexaBridgeDLL/outbound.h"
+#include "common/guarded.h"
 #include "platform/callback_gate.h"
 #include "platform/library.h"
 #include "vexa/bridge.h"
@@ -30,16 +31,6 @@ constexpr uint32_t callback_end_timeout_ms = 5000;
 
 // The slot that engines and touch libraries serve.
 DeviceSlot& first_slot() { return state->slots[0]; }
-
-// No exception leaves the library.
-template <typename Result, typename Action>
-Result guarded(Result failure, Action action) {
-  try {
-    return action();
-  } catch (...) {
-    return failure;
-  }
-}
 
 template <typename Action, typename Result = int>
 Result with_slot(int number, Action action, Result failure = VEXA_REFUSED) {
@@ -95,6 +86,7 @@ void reset_all() {
 }  // namespace
 }  // namespace vexa::bridge
 
+using namespace vexa;
 using namespace vexa::bridge;
 
 void vexa::on_library_load() {

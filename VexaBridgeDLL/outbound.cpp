@@ -35,10 +35,6 @@ constexpr uint32_t pause_after_restart_ms = 100;
 constexpr int frame_head_size = 10;
 constexpr int payload_per_report = 59;
 
-Bytes bytes_of(const uint8_t* buffer, int length) {
-  return buffer && length > 0 ? Bytes(buffer, static_cast<size_t>(length)) : Bytes();
-}
-
 // After the scan has stopped, a read may be left waiting for the rest of a frame that never comes.
 void follow_register_write(DeviceSlot& slot, Bytes packet) {
   WireReader reader(packet);
@@ -76,7 +72,7 @@ int send_to_chip(DeviceSlot& slot, const uint8_t* command, int length) {
 }  // namespace
 
 int send_engine_packet(DeviceSlot& slot, const uint8_t* packet, int length) {
-  const Bytes bytes = bytes_of(packet, length);
+  const Bytes bytes = caller_span(packet, length);
   if (WireReader(bytes).u16() == first_word::bridge_reset_request) return send_bridge_e9(slot);
 
   const uint8_t kind = WireReader(bytes).u8();
@@ -98,7 +94,7 @@ int send_host_command(DeviceSlot& slot, DeviceSlot& first_slot, const uint8_t* c
                       int length) {
   if (const EngineEntryPoints* engine = slot.engine_mode) return engine->ctrl(command, length);
 
-  const Bytes bytes = bytes_of(command, length);
+  const Bytes bytes = caller_span(command, length);
   const uint16_t id = WireReader(bytes).u16();
   if (const TouchEntryPoints* library = slot.touch_mode) {
     if ((id == first_word::capture_mask || id == first_word::text_command) && library->command) {

@@ -23,6 +23,15 @@ Bytes wire_bytes(std::span<T, Extent> values) {
   return {reinterpret_cast<const uint8_t*>(values.data()), values.size_bytes()};
 }
 
+// The array that an export was given; empty if the pointer or the count makes no sense.
+template <typename T>
+constexpr std::span<const T> caller_span(const T* values, int count) {
+  return values && count > 0 ? std::span(values, static_cast<size_t>(count)) : std::span<const T>();
+}
+
+// A length in bytes, rounded up to whole 32-bit words.
+constexpr size_t padded(size_t length) { return (length + 3) & ~size_t{3}; }
+
 // A read past the end yields zeros, and so does every read after it.
 class WireReader {
  public:

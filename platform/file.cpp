@@ -4,17 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 #include "platform/file_system.h"
 
 namespace vexa::platform {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Cleans up after a failure, whose cause stays in errno.
 void remove_quietly(const std::string& path, std::FILE* open_file = nullptr) {
@@ -28,7 +23,7 @@ void remove_quietly(const std::string& path, std::FILE* open_file = nullptr) {
 
 FileResult read_file(const std::string& path, std::vector<uint8_t>& contents, size_t limit) {
   contents.clear();
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  const FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) return FileResult::cannot_open;
 
   std::array<uint8_t, 4096> block;

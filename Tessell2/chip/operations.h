@@ -38,5 +38,7 @@ int frequency_hop(ChipDriver& chip);
 int setup_drive_test(ChipDriver& chip, uint16_t pattern);
 int setup_sense_test(ChipDriver& chip);
 int setup_pixel_test(ChipDriver& chip);
+// Gives each of them its full form next time.
+void forget_test_setups(ChipDriver& chip);
 
 }  // namespace vexa::engine

@@ -155,4 +155,8 @@ int setup_pixel_test(ChipDriver& chip) {
   return send_setup(chip, chip.pixel_setup_done, "Init for pixel test done");
 }
 
+void forget_test_setups(ChipDriver& chip) {
+  chip.drive_setup_done = chip.sense_setup_done = chip.pixel_setup_done = false;
+}
+
 }  // namespace vexa::engine

@@ -13,6 +13,10 @@ struct CompTable {
   std::array<uint8_t, 13> table;
 };
 
+// The two parts of X_Range and Y_Range.
+inline constexpr uint16_t range_mirror_flag = 0x8000;
+inline constexpr uint16_t range_mask = 0x7FFF;
+
 struct TouchConfig {
   int16_t FrameRate_Active;  // Hz
   int16_t FrameRate_Idle;    // Hz
@@ -20,7 +24,7 @@ struct TouchConfig {
   uint8_t TouchRptMode;
   uint8_t MaxFinger;
   std::array<int16_t, 4> DiscreteButton;
-  int16_t X_Range;  // bit 15 mirrors the axis
+  int16_t X_Range;
   int16_t Y_Range;
   uint16_t FramesApplied4_ThMov0;
   uint16_t Threshold_Movement1;

@@ -76,7 +76,7 @@ void finish_bring_up(Engine& engine, Words calibration_words) {
     ++machine.state_step;
   }
   if (variant::bring_up_clears_pending_test) machine.requests.pending_test = PendingTest::none;
-  chip.drive_setup_done = chip.sense_setup_done = chip.pixel_setup_done = false;
+  forget_test_setups(chip);
   signal_chip_ready(engine);
 }
 

@@ -16,7 +16,7 @@ constexpr int report_buffer_size = 8192;
 // The second half of a bring-up. The calibrations still hold.
 int restore_scan_setup(ChipDriver& chip) {
   chip.current_freq_config = &chip.settings.chip.freq_config[chip.current_freq_config_index];
-  chip.drive_setup_done = chip.sense_setup_done = chip.pixel_setup_done = false;
+  forget_test_setups(chip);
   msg_stop_scan(begin_message(chip));
   if (send_message(chip) < 0 || write_chip_configuration(chip) < 0) return -1;
   return finish_init(chip, false);

@@ -7,8 +7,8 @@
 namespace vexa::engine {
 namespace {
 
-constexpr uint16_t mirror_flag = 0x8000;
-constexpr uint16_t range_mask = 0x7FFF;
+constexpr int scale_bits = 12;  // the fraction of Axis::scale
+constexpr int unit_scale = 1 << scale_bits;
 
 constexpr int table_step = 16;  // position units between two points of a CompTable
 constexpr int table_steps = 12;
@@ -24,7 +24,7 @@ void compute_axis_limits(Axis& axis, int lines, int other_start) {
   const int start = axis.table->start_value;
   const int length = (lines - 1) * pitch;
   axis.span = wrap16(length + 2 * start);
-  axis.scale = axis.span > 0 ? ((axis.range & range_mask) + 1) * 4096 / axis.span : 0;
+  axis.scale = axis.span > 0 ? ((axis.range & range_mask) + 1) * unit_scale / axis.span : 0;
   axis.low = wrap16(start + table_steps * table_step);
   axis.high = wrap16(axis.span - axis.low);
   // The zones go by the start value of the other axis.
@@ -102,8 +102,8 @@ int16_t linearize_edge_coordinate(int16_t coordinate, const Axis& axis) {
 }
 
 uint16_t report_coordinate(int16_t coordinate, const Axis& axis) {
-  const int64_t from_origin = axis.range & mirror_flag ? axis.span - coordinate : coordinate;
-  const int64_t rounded = (axis.scale * from_origin + 2048) >> 12;
+  const int64_t from_origin = axis.range & range_mirror_flag ? axis.span - coordinate : coordinate;
+  const int64_t rounded = (axis.scale * from_origin + unit_scale / 2) >> scale_bits;
   return low16(std::clamp<int64_t>(rounded, 0, axis.range & range_mask));
 }
 

@@ -9,10 +9,9 @@ namespace {
 
 // The row axis gets the larger range; the mirror flag in bit 15 travels with each.
 std::pair<uint16_t, uint16_t> report_ranges(const TouchConfig& config) {
-  constexpr uint16_t range_bits = 0x7FFF;
   const uint16_t x = low16(config.X_Range);
   const uint16_t y = low16(config.Y_Range);
-  return (x & range_bits) < (y & range_bits) ? std::pair(y, x) : std::pair(x, y);
+  return (x & range_mask) < (y & range_mask) ? std::pair(y, x) : std::pair(x, y);
 }
 
 int apply_touch_config(Engine& engine) {

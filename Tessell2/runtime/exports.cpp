@@ -18,12 +18,6 @@ constexpr uint16_t reset_notice = 0x00E9;
 constexpr uint16_t register_read_reply = 0x01D1;
 constexpr int frame_ready = 1;
 
-// A caller's array; empty if the pointer or the count makes no sense.
-template <typename T>
-std::span<const T> given(const T* values, int count) {
-  return values && count > 0 ? std::span(values, static_cast<size_t>(count)) : std::span<const T>();
-}
-
 int take_chip_packet(ChipLink& link, Bytes packet) {
   WireReader reader(packet);
   const uint16_t id = reader.u16();
@@ -54,11 +48,12 @@ void vexa::on_library_unload() {
 
 int VEXA_CALL Tessell_Init(TessellSendCallback send_cb, TessellReportCallback report_cb,
                            TessellLogCallback log_cb, const char* /* path */) {
-  return guarded(-1, [&] { return start_engine(*state, {send_cb, report_cb, log_cb}); });
+  return guarded_and_logged(-1, [&] { return start_engine(*state, {send_cb, report_cb, log_cb}); });
 }
 
 int VEXA_CALL Tessell_CopyData(const uint8_t* packet, int length) {
-  return guarded(0, [&] { return take_chip_packet(state->link, given(packet, length)); });
+  return guarded_and_logged(
+      0, [&] { return take_chip_packet(state->link, caller_span(packet, length)); });
 }
 
 int VEXA_CALL Tessell_Interrupt(int value) {
@@ -77,15 +72,16 @@ int VEXA_CALL Tessell_GetConfig(uint32_t** record, int* word_count) {
 }
 
 int VEXA_CALL Tessell_SetConfig(const uint32_t* record, int word_count) {
-  return guarded(-1, [&] {
-    if (!import_host_record(state->store, given(record, word_count))) return -1;
+  return guarded_and_logged(-1, [&] {
+    if (!import_host_record(state->store, caller_span(record, word_count))) return -1;
     send_config_status_report();
     return 0;
   });
 }
 
 int VEXA_CALL Tessell_Ctrl(const uint8_t* packet, int length) {
-  return guarded(-1, [&] { return handle_host_packet(*state, given(packet, length)); });
+  return guarded_and_logged(
+      -1, [&] { return handle_host_packet(*state, caller_span(packet, length)); });
 }
 
 int VEXA_CALL Tessell_CheckTLCompatibility(int generation, int engine_type) {
@@ -95,7 +91,7 @@ int VEXA_CALL Tessell_CheckTLCompatibility(int generation, int engine_type) {
 }
 
 int VEXA_CALL Tessell_LoadTLConfig(const char* path) {
-  return guarded(1, [&] {
+  return guarded_and_logged(1, [&] {
     if (load_host_file(state->store, path ? path : "")) return 0;
     log_error("Failed to parse tessell cfg file");
     return 1;

@@ -53,7 +53,7 @@ bool restart_receive_thread(Engine& engine) {
   lifecycle.reset_awaits_ready = false;
   clear_stop(engine.link);
   return lifecycle.receive_thread.start(
-      [&engine] { guarded(1, [&engine] { return receive_thread(engine); }); });
+      [&engine] { guarded_and_logged(1, [&engine] { return receive_thread(engine); }); });
 }
 
 void finish_reset(Engine& engine) {

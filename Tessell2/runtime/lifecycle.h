@@ -36,9 +36,9 @@ void signal_chip_ready(Engine& engine);
 // Ends the engine's threads. False if one is still held up in a callback.
 bool shutdown_engine(Engine& engine);
 
-// Keeps an exception from crossing an export or ending a thread.
+// Keeps an exception from crossing an export or ending a thread, and tells the host of it.
 template <typename Body>
-int guarded(int result_after_exception, Body body) noexcept {
+int guarded_and_logged(int result_after_exception, Body body) noexcept {
   try {
     return body();
   } catch (...) {

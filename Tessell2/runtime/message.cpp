@@ -8,8 +8,6 @@ namespace {
 constexpr uint32_t message_magic = 0xBEADDEAD;
 constexpr size_t record_header_size = 8;
 
-constexpr size_t padded(size_t length) { return (length + 3) & ~size_t{3}; }
-
 void store32(uint16_t* words, uint32_t value) {
   words[0] = low16(value);
   words[1] = low16(value >> 16);

@@ -1,5 +1,7 @@
 #include "ZNR50H/detection/classifier.h"
 
+#include <cstdio>
+
 #include "ZNR50H/detection/networks.h"
 #include "ZNR50H/detection/regions.h"
 #include "ZNR50H/detection/template_matching.h"

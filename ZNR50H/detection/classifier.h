@@ -1,13 +1,11 @@
 // Estimates from its shape how many touches each region of the reference level holds.
 #pragma once
 
-#include <cstdio>
-#include <memory>
-
 #include "ZNR50H/detection/class_history.h"
 #include "ZNR50H/detection/fourier_resample.h"
 #include "ZNR50H/detection/processor_config.h"
 #include "ZNR50H/detection/segmentation.h"
+#include "platform/file.h"
 
 namespace vexa::touch {
 
@@ -18,15 +16,11 @@ struct ClassifierVerdict {
   float vote = 0;  // the largest log-probability of the last region classified
 };
 
-struct DumpCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 struct RegionShapeClassifier {
   ClassifierVerdict verdict;
   ClassHistory history{};
   DftTables dft_tables{};
-  std::unique_ptr<std::FILE, DumpCloser> feature_dump;  // network inputs, for training
+  platform::FileHandle feature_dump;  // network inputs, for training
 };
 
 void create_classifier(RegionShapeClassifier& classifier);

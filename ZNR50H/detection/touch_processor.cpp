@@ -1,5 +1,6 @@
 #include "ZNR50H/detection/touch_processor.h"
 
+#include "ZNR50H/conditioning/image.h"
 #include "ZNR50H/detection/detection.h"
 #include "ZNR50H/output/catch_up.h"
 #include "ZNR50H/output/postprocess.h"
@@ -39,27 +40,13 @@ struct TouchProcessor {
 
 namespace {
 
+constexpr int dip_ratio = 10;  // a frame dips if it falls below 0 by more than its peak over this
+
 bool is_valid(const PanelGeometry& panel) {
   const auto fits = [](int32_t lines) { return lines >= 1 && lines <= max_panel_lines; };
   return fits(panel.rows) && fits(panel.columns) && panel.rows * panel.columns <= max_panel_nodes &&
          panel.x_extent >= 1 && panel.y_extent >= 1 && panel.x_unit_um > 0 && panel.y_unit_um > 0 &&
          panel.column_pitch_um > 0 && panel.row_pitch_um > 0;
-}
-
-// In 1/16 count.
-struct Extremes {
-  int32_t maximum;
-  int32_t minimum;
-};
-
-Extremes find_extremes(std::span<const int16_t> delta) {
-  int16_t largest = INT16_MIN;
-  int16_t smallest = INT16_MAX;
-  for (const int16_t value : delta) {
-    largest = std::max(largest, value);
-    smallest = std::min(smallest, value);
-  }
-  return {.maximum = largest * 16, .minimum = smallest * 16};
 }
 
 void detect(TouchProcessor& processor, const DetectionInput& input, int32_t maximum) {
@@ -133,8 +120,8 @@ TrackedFrame track_candidates(TouchProcessor& processor, const DetectionInput& i
 
 void choose_table(TouchProcessor& processor, const TrackedFrame& tracked,
                   const Extremes& extremes) {
-  const ResolverFrame frame{.maximum = extremes.maximum,
-                            .negative_dip = extremes.minimum * 10 < -extremes.maximum,
+  const ResolverFrame frame{.maximum = to_signal(extremes.largest),
+                            .negative_dip = extremes.smallest * dip_ratio < -extremes.largest,
                             .after_jump = processor.tracker.motion.jump};
   const Resolution resolution =
       resolve_candidates(processor.lasting.resolver, processor.config, tracked.candidates,
@@ -221,7 +208,7 @@ DetectionResult detect_and_track(TouchProcessor& processor, const DetectionInput
 
   const Extremes extremes =
       find_extremes(input.delta.first(config.panel.rows * config.panel.columns));
-  detect(processor, input, extremes.maximum);
+  detect(processor, input, to_signal(extremes.largest));
   choose_table(processor, track_candidates(processor, input), extremes);
 
   DetectionResult result;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int32_t min_exit_speed = 251;  // output units per frame
 constexpr int fraction_bits = 15;        // of a slope or an intercept
-constexpr int64_t one = 1 << fraction_bits;
-constexpr int64_t max_slope = 3840 * one;
+constexpr int64_t fixed_one = 1 << fraction_bits;
+constexpr int64_t max_slope = 3840 * fixed_one;
 constexpr int32_t corner_tolerance = 2;  // output units
 
 struct Edge {
@@ -69,14 +69,14 @@ std::optional<Position> fit_edge_point(const EdgeExitState& state, const ExitTra
   const int count = trail.positions.size();
   const int64_t spread = count * squares - across * across;
   if (spread == 0) return std::nullopt;
-  const int64_t slope = (count * products - across * along) * one / spread;
+  const int64_t slope = (count * products - across * along) * fixed_one / spread;
   if (std::abs(slope) > max_slope) return std::nullopt;
-  const int64_t intercept = rounded_mean(along * one - slope * across, count);
+  const int64_t intercept = rounded_mean(along * fixed_one - slope * across, count);
 
   const int32_t border = edge.high ? state.extent.*edge.across - 1 : 0;
   const int64_t run = int64_t{border} - origin.*edge.across;
   const int64_t crossing =
-      ((slope * run + intercept + one / 2) >> fraction_bits) + origin.*edge.along;
+      ((slope * run + intercept + fixed_one / 2) >> fraction_bits) + origin.*edge.along;
   if (crossing < -corner_tolerance || crossing - corner_tolerance > state.extent.*edge.along) {
     return std::nullopt;
   }

@@ -52,7 +52,7 @@ Position smooth_position(SmoothedTouch& touch, Position position) {
 
 }  // namespace
 
-Position blend_position(Position old16, Position new16, int strength) {
+Position blend_position(Position old, Position fresh, int strength) {
   constexpr int fraction_bits = 12;  // a third is 1365 / 4096
   const int total_weight = strength + 1;
   const int halvings = std::countr_zero(static_cast<unsigned>(total_weight));
@@ -61,7 +61,7 @@ Position blend_position(Position old16, Position new16, int strength) {
   const auto blend = [&](int64_t old_value, int64_t new_value) {
     return wrap32(((new_value + strength * old_value) * factor + (1 << shift) / 2) >> shift);
   };
-  return {blend(old16.x, new16.x), blend(old16.y, new16.y)};
+  return {blend(old.x, fresh.x), blend(old.y, fresh.y)};
 }
 
 void reset_smoothing_state(SmoothingState& state, const SmoothingConfig& config) {

@@ -20,7 +20,7 @@ using SmoothingState = std::array<SmoothedTouch, id_count>;
 
 // The old position has `strength` times the weight of the new one. The sum of the two weights is a
 // power of two, or three times one.
-Position blend_position(Position old16, Position new16, int strength);
+Position blend_position(Position old, Position fresh, int strength);
 
 void reset_smoothing_state(SmoothingState& state, const SmoothingConfig& config);
 void update_adaptive_smoothing(SmoothingState& state, ReportTables& reports);

@@ -1,6 +1,7 @@
 #include "ZNR50H/output/stationary_lock.h"
 
 #include "ZNR50H/output/recent.h"
+#include "ZNR50H/output/smoothing.h"
 #include "common/fixed_point.h"
 
 namespace vexa::touch {
@@ -12,14 +13,12 @@ constexpr int64_t min_release_limit = 6;  // a squared distance
 constexpr int frames_to_rest = 16;
 constexpr int blend_frames = 3;
 
-// How far a point is drawn back toward the reference, as the shift of its own weight.
+// How far a point is drawn back toward the reference, as a strength of blend_position().
 constexpr int halfway = 1;
-constexpr int three_quarters = 2;
+constexpr int three_quarters = 3;
 
-void blend_point(Position& position, Position reference, int shift) {
-  const int32_t total_weight = 1 << shift;
-  const Position rounding{total_weight / 2, total_weight / 2};
-  position = (reference * (total_weight - 1) + position + rounding) >> shift;
+void blend_point(Position& position, Position reference, int strength) {
+  position = blend_position(reference, position, strength);
 }
 
 int64_t hold_limit(const StationaryLock& lock, const LockSlot& slot) {

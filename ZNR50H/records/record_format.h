@@ -11,8 +11,6 @@ constexpr uint32_t record_header_size = 12;  // tag, frame word, length
 constexpr uint32_t section_header_size = 8;  // id or type, length; of a sub-record too
 constexpr uint32_t inner_length_size = 4;    // the word before the payload of a data block
 
-constexpr size_t padded(size_t length) { return (length + 3) & ~size_t{3}; }
-
 namespace section {
 constexpr uint32_t frame_header = 0xA100;
 constexpr uint32_t images = 0xA200;

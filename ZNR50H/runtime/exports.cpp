@@ -2,6 +2,7 @@
 #include "ZNR50H/runtime/library.h"
 #include "ZNR50H/runtime/text_command.h"
 #include "common/format.h"
+#include "common/guarded.h"
 #include "platform/library.h"
 #include "vexa/touch.h"
 
@@ -11,15 +12,6 @@ namespace {
 constexpr size_t command_head_size = 4;  // of a TouchCommandPacket
 
 platform::LibraryState<Library> library;
-
-template <typename Body>
-int without_exceptions(int failure, Body body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 int initialise(TouchSendCallback send, TouchLogCallback log, const char* config_path) {
   InitError error = InitError::none;
@@ -62,19 +54,17 @@ void vexa::on_library_unload() {
 
 int VEXA_CALL TouchInit(int /*mode*/, TouchSendCallback send, TouchLogCallback log,
                         const char* config_path) {
-  return without_exceptions(TOUCH_INIT_FAILED, [&] { return initialise(send, log, config_path); });
+  return guarded(TOUCH_INIT_FAILED, [&] { return initialise(send, log, config_path); });
 }
 
 int VEXA_CALL TouchAddFrame(void* packet, int length) {
   if (!packet || length < 0) return TOUCH_REFUSED;
   const MutableBytes bytes(static_cast<uint8_t*>(packet), length);
-  return without_exceptions(
-      TOUCH_REFUSED, [&] { return library->ring.enqueue_frame(bytes) ? TOUCH_OK : TOUCH_REFUSED; });
+  return guarded(TOUCH_REFUSED,
+                 [&] { return library->ring.enqueue_frame(bytes) ? TOUCH_OK : TOUCH_REFUSED; });
 }
 
 int VEXA_CALL TouchCommand(const void* packet, int length) {
-  if (!packet || length < 0) return TOUCH_REFUSED;
-  const Bytes bytes(static_cast<const uint8_t*>(packet), length);
-  return without_exceptions(TOUCH_REFUSED,
-                            [&] { return run_command(bytes) ? TOUCH_OK : TOUCH_REFUSED; });
+  const Bytes bytes = caller_span(static_cast<const uint8_t*>(packet), length);
+  return guarded(TOUCH_REFUSED, [&] { return run_command(bytes) ? TOUCH_OK : TOUCH_REFUSED; });
 }

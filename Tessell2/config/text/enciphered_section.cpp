@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Tessell2/config/failure.h"
 #include "Tessell2/config/text/preprocess.h"
 #include "Tessell2/config/text/sections.h"
 #include "Tessell2/runtime/log.h"
@@ -24,20 +25,20 @@ constexpr int cannot_write_block = -129;
 constexpr int frame_not_written = -1;
 constexpr int lines_not_written = -255;
 
-std::nullopt_t fail(const char* message) {
+std::nullopt_t give_up(const char* message) {
   log_error("%s", message);
   return std::nullopt;
 }
 
 // What lies between the block's first line and its end line.
 std::optional<std::string_view> find_body(std::string_view block) {
-  if (find_enciphered_section(block) != 0) return fail("Invalid string to decrypt!");
+  if (find_enciphered_section(block) != 0) return give_up("Invalid string to decrypt!");
   const size_t first_line_end = block.find('\n', 1);
-  if (first_line_end == block.npos) return fail("No Lines in the encrypted string!");
+  if (first_line_end == block.npos) return give_up("No Lines in the encrypted string!");
 
   std::string_view body = block.substr(first_line_end + 1);
   const size_t end = std::min(body.find("\n====\n"), body.find("\n====\r\n"));
-  if (end == body.npos) return fail("cannot find the end point of encryption!!");
+  if (end == body.npos) return give_up("cannot find the end point of encryption!!");
   body = body.substr(0, end);
   if (body.ends_with('\r')) body.remove_suffix(1);
   return body;
@@ -77,8 +78,7 @@ int write_base64_section(platform::StagedFile& file, std::string_view base64) {
     lines.append(start > 0 ? "\r\n" : "").append(base64.substr(start, base64_line_length));
   }
   if (!file.write(lines)) {
-    log_error("error writing config file");
-    return lines_not_written;
+    return fail(lines_not_written, "error writing config file");
   }
   return file.write("\r\n====\r\n") ? 0 : frame_not_written;
 }
@@ -96,35 +96,30 @@ std::optional<std::string> decipher_config_section(Cipher& cipher, std::string_v
   const std::optional<std::string> decoded = decode_body(cipher, *body);
   return decoded ? decrypt_body(cipher, *decoded) : std::nullopt;
 } catch (const std::bad_alloc&) {
-  return fail("insufficient memory!");
+  return give_up("insufficient memory!");
 }
 
 int encipher_config_section(Cipher& cipher, std::string text, platform::StagedFile& file) try {
   text.resize((text.size() + padding_unit - 1) / padding_unit * padding_unit, '\0');
   if (text.size() > max_plaintext_bytes) {
-    log_error("insufficient input buffer!");
-    return no_room_for_padding;
+    return fail(no_room_for_padding, "insufficient input buffer!");
   }
   if (!cipher.bind()) return cannot_encrypt;
 
   const CipherOutput ciphertext = cipher.encrypt(cipher.fetch_key(), text);
   if (ciphertext.error != 0) {
-    log_error("unable to encrypt(1)(%d)!", ciphertext.error);
-    return cannot_encrypt;
+    return fail(cannot_encrypt, "unable to encrypt(1)(%d)!", ciphertext.error);
   }
   const CipherOutput base64 = cipher.encode(ciphertext.bytes);
   if (base64.error != 0) {
-    log_error("unable to encrypt(2)(%d)!", base64.error);
-    return cannot_encode;
+    return fail(cannot_encode, "unable to encrypt(2)(%d)!", base64.error);
   }
   if (write_base64_section(file, base64.bytes) != 0) {
-    log_error("unable to write encrypted data!");
-    return cannot_write_block;
+    return fail(cannot_write_block, "unable to write encrypted data!");
   }
   return 0;
 } catch (const std::bad_alloc&) {
-  log_error("insufficient memory!");
-  return out_of_memory;
+  return fail(out_of_memory, "insufficient memory!");
 }
 
 }  // namespace vexa::engine

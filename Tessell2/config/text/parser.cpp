@@ -58,7 +58,7 @@ std::string_view without_trailing_blanks(std::string_view text) {
   return text.substr(0, text.find_last_not_of(blanks) + 1);
 }
 
-int fail(int result, const char* format, std::string_view text) {
+int fail_at(int result, const char* format, std::string_view text) {
   log_error(format, std::string(text).c_str());
   return result;
 }
@@ -129,7 +129,7 @@ class Parser {
   int read_section() {
     skip(rest_, '[');
     const size_t end = rest_.find(']');
-    if (end == rest_.npos) return fail(syntax_error, "No matching ']': %s", rest_);
+    if (end == rest_.npos) return fail_at(syntax_error, "No matching ']': %s", rest_);
     section_ = without_trailing_blanks(take(rest_, end)).substr(0, max_name_length);
     skip(rest_, ']');
     return 0;
@@ -137,16 +137,16 @@ class Parser {
 
   int read_member() {
     if (at_.is_outermost()) {
-      return fail(member_outside_block, "Expected parameter before '.': %s", rest_);
+      return fail_at(member_outside_block, "Expected parameter before '.': %s", rest_);
     }
     if (!begins_name(peek(rest_, 1))) {
-      return fail(misplaced_member, "Expected parameter before: %s", rest_);
+      return fail_at(misplaced_member, "Expected parameter before: %s", rest_);
     }
     if (at_.level + 1 == max_levels) {
-      return fail(bad_assignment, "Max level of nesting reached: %s", rest_);
+      return fail_at(bad_assignment, "Max level of nesting reached: %s", rest_);
     }
     if (current().kind == KeyKind::group_element) {
-      return fail(misplaced_member, "Expected '}':%s", rest_);
+      return fail_at(misplaced_member, "Expected '}':%s", rest_);
     }
     if (at_.open_braces > 0 && current().kind == KeyKind::array_element) {
       current().kind = KeyKind::structure_element;
@@ -159,7 +159,7 @@ class Parser {
 
   int read_assignment(KeyForm form) {
     const size_t end = rest_.find('=');
-    if (end == rest_.npos) return fail(bad_assignment, "Expected '=' at: %s", rest_);
+    if (end == rest_.npos) return fail_at(bad_assignment, "Expected '=' at: %s", rest_);
     if (const int result = read_key(without_trailing_blanks(take(rest_, end)), form)) return result;
     skip(rest_, '=');
     skip_blanks(rest_);
@@ -170,10 +170,10 @@ class Parser {
     while (true) {
       if (const int result = read_component(key, form)) return result;
       if (key.empty()) return 0;
-      if (!skip(key, '.')) return fail(syntax_error, "Expected member/array:%s", key);
-      if (!begins_name(peek(key))) return fail(syntax_error, "Expected member name:%s", key);
+      if (!skip(key, '.')) return fail_at(syntax_error, "Expected member/array:%s", key);
+      if (!begins_name(peek(key))) return fail_at(syntax_error, "Expected member name:%s", key);
       if (at_.level + 1 == max_levels) {
-        return fail(syntax_error, "Max level of nesting reached: %s", key);
+        return fail_at(syntax_error, "Max level of nesting reached: %s", key);
       }
       if (form.has_brackets) {
         current().kind = KeyKind::structure_element;
@@ -196,7 +196,7 @@ class Parser {
       current().index = low16(current().index * 10 + (digit - '0'));
       form.is_transient = true;
     }
-    return skip(key, ']') ? 0 : fail(syntax_error, "Expected numeral after '[':%s", key);
+    return skip(key, ']') ? 0 : fail_at(syntax_error, "Expected numeral after '[':%s", key);
   }
 
   int read_scalar_value(const KeyForm& form) {
@@ -234,7 +234,8 @@ class Parser {
 
   int read_element_brace() {
     const bool in_array = current().kind == KeyKind::array_element || is_in_element();
-    if (at_.open_braces == 0 || !in_array) return fail(syntax_error, "Unexpected '{': %s", rest_);
+    if (at_.open_braces == 0 || !in_array)
+      return fail_at(syntax_error, "Unexpected '{': %s", rest_);
     current().kind = KeyKind::array_element;  // until its first token tells what the element is
     return open_brace();
   }
@@ -256,7 +257,7 @@ class Parser {
     } else if (current().kind == KeyKind::scalar) {
       init_key_path();
     } else {
-      return fail(syntax_error, "Unexpected ',': %s", rest_);
+      return fail_at(syntax_error, "Unexpected ',': %s", rest_);
     }
     skip(rest_, ',');
     return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "Tessell2/config/failure.h"
 #include "Tessell2/config/storage.h"
 #include "Tessell2/config/text/enciphered_section.h"
 #include "Tessell2/config/text/sections.h"
@@ -26,26 +27,16 @@ constexpr int cannot_write_head_line = -125;
 constexpr int cannot_create = -127;
 constexpr int cannot_write = -128;
 
-int fail(int result, const char* message) {
-  log_error("%s", message);
-  return result;
-}
-
-int fail_with_errno(int result, const char* format) {
-  log_error(format, errno);
-  return result;
-}
-
 int read_text(const std::string& path, std::string& text) {
   if (path.empty()) return fail(load_failed, "config file not specified!");
   const std::optional<size_t> size = platform::file_size(path);
   std::vector<uint8_t> contents;
   const FileResult result = platform::read_file(path, contents, size.value_or(0));
   if (result == FileResult::cannot_open) {
-    return fail_with_errno(load_failed, "couldn't open config file!! (%d)");
+    return fail(load_failed, "couldn't open config file!! (%d)", errno);
   }
-  if (!size) return fail_with_errno(cannot_measure, "couldn't scan file! (%d)");
-  if (result != FileResult::ok) return fail_with_errno(cannot_read, "read config failed!! (%d)");
+  if (!size) return fail(cannot_measure, "couldn't scan file! (%d)", errno);
+  if (result != FileResult::ok) return fail(cannot_read, "read config failed!! (%d)", errno);
   text.assign(contents.begin(), contents.end());
   return 0;
 }
@@ -82,8 +73,8 @@ int fail_to_write(int result) { return fail(result, "configuration write error!"
 int write_config_file(Cipher& cipher, const std::string& path, const Settings& settings) {
   platform::StagedFile file(path);
   if (!file) {
-    log_error("cannot create config file: %s(%s)", path.c_str(), std::strerror(errno));
-    return cannot_create;
+    return fail(cannot_create, "cannot create config file: %s(%s)", path.c_str(),
+                std::strerror(errno));
   }
   if (!file.write(config_head_line)) return fail_to_write(cannot_write_head_line);
 
@@ -107,7 +98,7 @@ int load_config(ConfigFile& file, const std::string& path, Settings& settings) t
   return load_config_file(file.cipher, path, settings);
 } catch (const std::bad_alloc&) {
   errno = ENOMEM;
-  return fail_with_errno(no_memory_for_text, "insufficient memory!! (%d)");
+  return fail(no_memory_for_text, "insufficient memory!! (%d)", errno);
 }
 
 int save_config(ConfigFile& file, const std::string& path, const Settings& settings, bool) try {
