@@ -20,8 +20,8 @@ void msg_write_302d_words(EngineMessage& message) {
 }
 
 void msg_write_3026_302c(EngineMessage& message) {
-  msg_write_reg16(message, reg::second_cycle_length, 4064);
-  msg_write_reg16(message, reg::second_cycle_scale, 499);
+  msg_write_reg16(message, reg::second_cycle_length, reg_value::second_cycle_length);
+  msg_write_reg16(message, reg::second_cycle_scale, reg_value::second_cycle_scale);
 }
 
 // A frequency that is refused leaves the words as they were, and the program goes on with those.
@@ -37,13 +37,15 @@ void compute_dco_control(ChipDriver& chip, uint16_t frequency) {
 // What the chip wants written once, with fixed values, before it scans.
 void write_fixed_settings(EngineMessage& message) {
   std::array<uint16_t, max_cols> trims;
-  trims.fill(0xFFF9);
+  trims.fill(reg_value::channel_trim);
   msg_write_3026_302c(message);
   msg_write_regs(message, reg::channel_trims, trims);
-  msg_write_reg16(message, reg::second_afe_setting, 1);
-  msg_write_channel_setting(message, setting_address::all_channels_second, 0x01FF);
+  msg_write_reg16(message, reg::second_afe_setting, reg_value::second_afe_setting);
+  msg_write_channel_setting(message, setting_address::all_channels_second,
+                            reg_value::all_channels_second_setting);
   msg_write_302d_words(message);
-  msg_write_channel_setting(message, setting_address::second_front_end, 0x1804);
+  msg_write_channel_setting(message, setting_address::second_front_end,
+                            reg_value::second_front_end_setting);
 }
 
 }  // namespace

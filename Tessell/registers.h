@@ -64,6 +64,14 @@ inline constexpr uint16_t afe_calibration = 0x2002;
 inline constexpr uint16_t afe_scanning = 0x2000;
 inline constexpr uint16_t dco_measurement_setting = 0x0050;
 inline constexpr uint16_t front_end_setting = 0x000A;
+
+// Written once, at the end of the bring-up.
+inline constexpr uint16_t second_cycle_length = 4064;
+inline constexpr uint16_t second_cycle_scale = 499;
+inline constexpr uint16_t channel_trim = 0xFFF9;
+inline constexpr uint16_t second_afe_setting = 1;
+inline constexpr uint16_t all_channels_second_setting = 0x01FF;
+inline constexpr uint16_t second_front_end_setting = 0x1804;
 inline constexpr std::array<uint16_t, 3> drive_enable_flags{0, 0, 0x2000};
 inline constexpr std::array<uint16_t, 2> sense_enable_flags{};
 

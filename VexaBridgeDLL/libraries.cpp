@@ -71,7 +71,9 @@ void send_control_message(const EngineEntryPoints& engine, uint16_t id, uint32_t
 
 // The code goes into the message's second word.
 uint32_t bridge_version_value(const std::string& version) {
-  return (version == "VexaBridge v2.0.0" ? 0x029Eu : 0x02A0u) << 16;
+  constexpr uint32_t code_of_version_2_0_0 = 0x029E;
+  constexpr uint32_t code_of_any_other = 0x02A0;
+  return (version == "VexaBridge v2.0.0" ? code_of_version_2_0_0 : code_of_any_other) << 16;
 }
 
 int bind_engine(Library<EngineEntryPoints>& library, DeviceSlot& slot,

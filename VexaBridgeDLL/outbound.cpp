@@ -28,6 +28,13 @@ constexpr uint16_t capture_mask = 0x0F00;
 constexpr uint16_t bridge_reset_request = 0xE9E9;
 }  // namespace first_word
 
+// In an engine's register write.
+constexpr size_t write_address_offset = 4;
+constexpr size_t write_values_offset = 8;
+// In its interrupt-mode set-up.
+constexpr size_t frame_length_offset = 12;
+constexpr size_t stop_register_offset = 28;
+
 constexpr uint32_t pause_before_restart_ms = 50;
 constexpr uint32_t pause_after_restart_ms = 100;
 
@@ -38,8 +45,8 @@ constexpr int payload_per_report = 59;
 // After the scan has stopped, a read may be left waiting for the rest of a frame that never comes.
 void follow_register_write(DeviceSlot& slot, Bytes packet) {
   WireReader reader(packet);
-  const uint16_t address = reader.seek(4).u16();
-  const uint16_t first_value = reader.seek(8).u16();
+  const uint16_t address = reader.seek(write_address_offset).u16();
+  const uint16_t first_value = reader.seek(write_values_offset).u16();
   if (!reader.ok() || address == 0 || address != slot.reader_restart_address || first_value != 0) {
     return;
   }
@@ -50,9 +57,9 @@ void follow_register_write(DeviceSlot& slot, Bytes packet) {
 
 // From now on, one read takes a whole frame.
 void follow_interrupt_mode_setup(DeviceSlot& slot, Bytes packet) {
-  slot.reader_restart_address = WireReader(packet).seek(28).u16();
+  slot.reader_restart_address = WireReader(packet).seek(stop_register_offset).u16();
   WireReader reader(packet);
-  const int frame_size = reader.seek(12).u16() + frame_head_size;
+  const int frame_size = reader.seek(frame_length_offset).u16() + frame_head_size;
   const auto reports =
       static_cast<uint16_t>((frame_size + payload_per_report - 1) / payload_per_report);
   if (!reader.ok() || slot.reports_per_transfer.exchange(reports) == reports) return;

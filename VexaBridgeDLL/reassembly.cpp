@@ -5,7 +5,7 @@ namespace {
 
 constexpr uint8_t first_data_code = 0xCA;
 constexpr uint8_t last_data_code = 0xCE;
-constexpr size_t data_head_size = 5;
+constexpr size_t data_head_size = 5;  // report id, bytes in use, code, index, count
 constexpr size_t part_head_size = 2;
 
 struct Part {

@@ -10,6 +10,9 @@ static_assert(offsetof(TouchRecord, id) == 12 && offsetof(TouchRecord, kind) == 
 static_assert(sizeof(void*) != 4 ||
               (offsetof(TouchRecord, extra) == 28 && sizeof(TouchRecord) == 40));
 
+constexpr uint16_t short_report_id = 0x0801;
+constexpr uint16_t long_report_id = 0x0802;  // its entries have more words, which are not read
+
 constexpr size_t id_offset = 2;
 constexpr size_t count_offset = 6;
 constexpr size_t sequence_offset = 10;
@@ -22,8 +25,8 @@ constexpr int32_t record_kind = 2;
 // 0 for the id of any other packet.
 size_t entry_stride(uint16_t id) {
   switch (id) {
-    case 0x0801: return 8;
-    case 0x0802: return 24;
+    case short_report_id: return 8;
+    case long_report_id: return 24;
     default: return 0;
   }
 }

@@ -12,7 +12,7 @@ namespace vexa::bridge {
 // meaningful bytes from byte 0 on, which limits their number.
 class BridgeCommandReport {
  public:
-  static constexpr size_t head_size = 3;
+  static constexpr size_t head_size = 3;  // report id, count, code
   static constexpr size_t max_size = UINT8_MAX;
 
   BridgeCommandReport(uint8_t code, Bytes parameters);

@@ -10,19 +10,25 @@ constexpr uint16_t dco_lower_point = 0x0000;
 constexpr uint16_t dco_upper_point = 0x0FF8;
 constexpr uint16_t afe_start_count = 0x0001;
 
+constexpr uint32_t setup_settling_time_us = 50;
+constexpr uint32_t clock_settling_time_us = 10;
+constexpr uint32_t dco_settling_time_us = 100;
+constexpr uint32_t dco_counting_time_us = 15000;
+constexpr uint32_t afe_calibration_time_us = 2000;
+
 // Answered by the calibration status and the DCO's count.
 int measure_dco(ChipDriver& chip, uint16_t point) {
   EngineMessage& message = begin_message(chip);
   msg_reset_chip(message);
   msg_prepare_dco_measurement(chip);
-  message_add_delay(message, 50);
+  message_add_delay(message, setup_settling_time_us);
   msg_write_reg16(message, reg::clock_control, reg_value::clock_dco_measurement);
-  message_add_delay(message, 10);
+  message_add_delay(message, clock_settling_time_us);
   msg_write_reg16(message, reg::dco_control, point);
   msg_write_reg16(message, reg::afe_control, reg_value::afe_dco_measurement);
-  message_add_delay(message, 100);
+  message_add_delay(message, dco_settling_time_us);
   msg_write_reg16(message, reg::afe_control, reg_value::afe_dco_measurement | afe_start_count);
-  message_add_delay(message, 15000);
+  message_add_delay(message, dco_counting_time_us);
   msg_read_regs(message, reg::afe_control, 1);
   msg_read_regs(message, reg::dco_count, 1);
   return send_message(chip);
@@ -64,7 +70,7 @@ int start_afe_calibration(ChipDriver& chip) {
   }
   msg_write_regs(message, reg::dco_control, std::array{dco_lower_point, dco_lower_point});
   msg_write_reg16(message, reg::afe_control, reg_value::afe_calibration);
-  message_add_delay(message, 2000);
+  message_add_delay(message, afe_calibration_time_us);
   msg_read_regs(message, reg::afe_control, 1);
   return send_message(chip);
 }

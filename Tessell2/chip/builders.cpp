@@ -21,8 +21,9 @@ void msg_read_regs(EngineMessage& message, uint16_t address, int word_count) {
 }
 
 void msg_reset_chip(EngineMessage& message) {
+  constexpr uint32_t clock_reset_time_us = 2000;
   msg_write_reg16(message, reg::clock_control, reg_value::clock_reset);
-  message_add_delay(message, 2000);
+  message_add_delay(message, clock_reset_time_us);
   msg_write_reg16(message, reg::control, reg_value::control_reset);
 }
 
@@ -55,6 +56,7 @@ void msg_start_first_scan(EngineMessage& message, bool tuning_follows) {
 
 void msg_set_interrupt_mode(EngineMessage& message, int frame_samples, uint16_t restart_value) {
   using namespace reg_value;
+  constexpr uint16_t send_sixteen_words = 0x0110;  // the count is its low byte
   // clang-format off
   InterruptModeWordList words{
       reg::control, frame_addresses[0], frame_addresses[1], frame_addresses[2],
@@ -62,7 +64,7 @@ void msg_set_interrupt_mode(EngineMessage& message, int frame_samples, uint16_t 
       0x0008, 0x0010, 0x0020, 0x0004, control_status_bits, control_reset, control_clear_all,
       reg::run_control, run_stop, restart_value, scan_settling_time_us};
   // clang-format on
-  words[interrupt_mode_count_word] = 0x0110;
+  words[interrupt_mode_count_word] = send_sixteen_words;
   message_add_interrupt_mode(message, words);
 }
 

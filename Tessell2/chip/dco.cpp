@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t min_oscillator_frequency = max_scan_frequency / 2;
 constexpr uint32_t code_steps = 512;  // from one calibration point to the other
 constexpr int prescaler_bits = 3;
+constexpr uint32_t count_at_reference = 2048;  // at variant::dco_reference
 
 bool in_scan_range(uint16_t frequency) {
   return frequency >= variant::min_scan_frequency && frequency <= max_scan_frequency;
@@ -35,7 +36,7 @@ DcoSetting dco_setting_for(uint16_t frequency, uint16_t fallback_prescaler) {
 }
 
 uint16_t dco_word(const ChipDriver& chip, DcoSetting setting) {
-  const uint32_t count = setting.oscillator_frequency * 2048u / variant::dco_reference;
+  const uint32_t count = setting.oscillator_frequency * count_at_reference / variant::dco_reference;
   const uint32_t above_minimum = count - std::min<uint32_t>(count, chip.dco_nmin);
   const uint32_t steps = above_minimum * code_steps / low32(chip.dco_nmax - chip.dco_nmin);
   const uint32_t code = std::min<uint32_t>(low16(steps), code_steps - 1);

@@ -12,6 +12,16 @@ namespace {
 constexpr size_t firmware_size = 16384;
 constexpr size_t firmware_block_size = 4096;
 
+constexpr uint32_t gsm_test_time_us = 20000;
+constexpr uint32_t hsync_repeat_interval_us = 20000;
+
+struct SensitivitySetting {
+  uint8_t cycles;
+  uint16_t gain_select;
+};
+constexpr SensitivitySetting normal_sensitivity{16, 0};
+constexpr SensitivitySetting high_sensitivity{32, 1};
+
 // For a message whose execution may fail without consequence.
 int send_unchecked(ChipDriver& chip) {
   if (chip.work_message.failed) return -1;
@@ -57,7 +67,7 @@ int start_gsm_test(ChipDriver& chip) {
   EngineMessage& message = begin_message(chip);
   msg_write_reg16(message, reg::gsm_test, reg_value::gsm_test_start);
   msg_write_reg16(message, reg::vxc_enable, 1);
-  message_add_delay(message, 20000);
+  message_add_delay(message, gsm_test_time_us);
   msg_read_regs(message, reg::gsm_result, 1);
   return send_unchecked(chip);
 }
@@ -75,7 +85,7 @@ int start_hsync_test(ChipDriver& chip) {
   msg_write_reg16(message, reg::hsync_limit_2, reg_value::hsync_limit);
   msg_write_reg16(message, reg::frame_mode, reg_value::frame_mode_hsync);
   for (int repeat = 0; repeat < repeats; ++repeat) {
-    message_add_delay(message, 20000);
+    message_add_delay(message, hsync_repeat_interval_us);
     msg_write_reg16(message, reg::frame_mode, reg_value::frame_mode_hsync);
   }
   chip.operating_mode = OperatingMode::never_idle;
@@ -89,11 +99,11 @@ int stop_hsync_test(ChipDriver& chip) {
 }
 
 int apply_sensitivity(ChipDriver& chip, uint8_t level) {
-  const bool high = level != 0;
+  const SensitivitySetting setting = level != 0 ? high_sensitivity : normal_sensitivity;
   EngineMessage& message = begin_message(chip);
   msg_stop_scan(message);
-  msg_write_cycle_regs(message, high ? 32 : 16);
-  msg_write_gain_select(message, high ? 1 : 0);
+  msg_write_cycle_regs(message, setting.cycles);
+  msg_write_gain_select(message, setting.gain_select);
   msg_start_scan(message);
   return send_message(chip);
 }

@@ -12,6 +12,9 @@ namespace vexa::engine {
 namespace {
 
 constexpr int report_buffer_size = 8192;
+// What each kind of report needs of it besides its data, in bytes.
+constexpr int report_overhead = 10;
+constexpr int indexed_report_overhead = 14;
 
 // The second half of a bring-up. The calibrations still hold.
 int restore_scan_setup(ChipDriver& chip) {
@@ -57,7 +60,7 @@ void clear_pending_test(Requests& requests) {
 }
 
 int send_report(uint16_t id, Bytes data) {
-  const int needed = static_cast<int>(data.size()) + 10;
+  const int needed = static_cast<int>(data.size()) + report_overhead;
   if (needed > report_buffer_size) {
     log_error("buffer size (%d) too less, cant send report(%d)!", report_buffer_size, needed);
     return -1;
@@ -68,7 +71,7 @@ int send_report(uint16_t id, Bytes data) {
 }
 
 int send_indexed_report(uint16_t id, uint16_t index, std::span<const int32_t> values) {
-  const int needed = static_cast<int>(values.size_bytes()) + 14;
+  const int needed = static_cast<int>(values.size_bytes()) + indexed_report_overhead;
   if (needed > report_buffer_size) {
     log_error("buffer size(%d) too less, cant send report(%d)!", report_buffer_size, needed);
     return -1;

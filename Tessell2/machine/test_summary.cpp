@@ -15,8 +15,10 @@ constexpr int32_t max_deviation = 4000;  // 40 % of the mean
 constexpr int32_t max_inner_cell = 100;
 constexpr int32_t max_border_cell = 300;
 
+enum Result { result_passed = 1, result_failed = 2 };
+
 uint16_t verdict(TestKind kind, bool passed) {
-  return low16(static_cast<int>(kind) << 8 | (passed ? 1 : 2));
+  return low16(static_cast<int>(kind) << 8 | (passed ? result_passed : result_failed));
 }
 
 // The extremes of one kind of grid cell, as the report's 16 bits hold them.

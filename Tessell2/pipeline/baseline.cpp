@@ -22,6 +22,8 @@ constexpr int high_noise_release = 40;
 constexpr uint8_t high_noise_hold_frames = 100;
 
 // Roughness.
+constexpr int max_natural_twist = 15;
+constexpr int min_natural_twist = -14;
 constexpr int roughness_margin = 600;
 constexpr int gain_over_sound_baseline = 100;
 constexpr int gain_to_sound_baseline = 50;
@@ -73,8 +75,8 @@ void subtract_frame_from_accumulator(Baseline& baseline, Samples delta) {
 }
 
 // A twist between these two is the panel's own, and does not count as roughness.
-int16_t threshold_positive(int16_t value) { return value > 15 ? value : int16_t{0}; }
-int16_t threshold_negative(int16_t value) { return value < -14 ? value : int16_t{0}; }
+int16_t threshold_positive(int16_t value) { return value > max_natural_twist ? value : int16_t{0}; }
+int16_t threshold_negative(int16_t value) { return value < min_natural_twist ? value : int16_t{0}; }
 
 }  // namespace
 

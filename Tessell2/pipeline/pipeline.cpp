@@ -16,6 +16,10 @@ namespace {
 
 constexpr int max_frames_since_start = 51;
 
+// BaselineControl holds the rate, and above it the mode.
+constexpr int baseline_rate_bits = 14;
+constexpr uint16_t baseline_rate_mask = (1 << baseline_rate_bits) - 1;
+
 // A hand that covers this much upsets the reference row as light noise would.
 constexpr int16_t large_touch_level = 800;  // counts
 constexpr int large_touch_pixels = 45;
@@ -120,13 +124,13 @@ void apply_pipeline_settings(Pipeline& pipeline, uint16_t range_a, uint16_t rang
       .segmentation_slope = wrap16(config.MaxThdSlope),
       .segmentation_offset = config.MaxThdOffset,
   };
-  pipeline.baseline.baseline_rate = config.BaselineControl & 0x3FFF;
+  pipeline.baseline.baseline_rate = config.BaselineControl & baseline_rate_mask;
   pipeline.baseline.noise_floor = initial_noise_floor;
   pipeline.episode.touch_episode = 1;
   pipeline.frames_since_start = 2;
 
   Controls& controls = pipeline.controls;
-  controls.baseline_mode = static_cast<BaselineMode>(config.BaselineControl >> 14);
+  controls.baseline_mode = static_cast<BaselineMode>(config.BaselineControl >> baseline_rate_bits);
   controls.water_rejection = config.water_rejection;
   controls.track_limit = pipeline.applied.track_limit;
   controls.threshold_movement1 = config.Threshold_Movement1 & variant::movement_threshold_mask;

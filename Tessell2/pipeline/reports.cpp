@@ -13,7 +13,9 @@ constexpr uint32_t touch_reports = 0x6;
 
 constexpr uint16_t touch_flags_tag = 0xA000;
 constexpr uint16_t touch_entry_tag = 0xDE00;
+constexpr int touch_head_words = 3;  // flags, 0, sequence
 constexpr int words_per_touch = 4;
+constexpr int frame_head_words = 2;  // noise level, sequence
 
 // Builds a report of the touches as `shown`. It uses up a sequence number even if it is not sent.
 void offer_touch_report(Pipeline& pipeline, const TouchList& shown, bool has_news) {
@@ -34,8 +36,9 @@ void offer_touch_report(Pipeline& pipeline, const TouchList& shown, bool has_new
   if (!(has_news || entries.empty()) || !(pipeline.controls.report_mode & touch_reports)) return;
   const uint16_t flags = low16(touch_flags_tag | pipeline.tracker.moving_count << 8 |
                                pipeline.noise.noise_level << 4 | entries.size() / words_per_touch);
-  send_report_to_host({report_id::touch, low16(entries.size() + 3), flags, 0, sequence},
-                      wire_bytes(Words(entries.begin(), entries.end())));
+  send_report_to_host(
+      {report_id::touch, low16(entries.size() + touch_head_words), flags, 0, sequence},
+      wire_bytes(Words(entries.begin(), entries.end())));
 }
 
 // Whether the touch gathered speed from the start. Its first entry has no movement to compare.
@@ -82,9 +85,9 @@ void report_stage(Pipeline& pipeline, DebugStage stage) {
 void report_frame(Pipeline& pipeline, Samples frame) {
   const int npix = pipeline.layout.npix();
   pipeline.baseline.baseline_flags = {};
-  send_report_to_host(
-      {report_id::frame, low16(npix + 2), pipeline.noise.noise_level, pipeline.report_sequence++},
-      wire_bytes(frame.first(npix)));
+  send_report_to_host({report_id::frame, low16(npix + frame_head_words), pipeline.noise.noise_level,
+                       pipeline.report_sequence++},
+                      wire_bytes(frame.first(npix)));
 }
 
 void report_touches(Pipeline& pipeline, const SettledList& touches, bool report_changed) {

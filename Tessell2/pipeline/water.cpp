@@ -7,7 +7,9 @@
 namespace vexa::engine {
 namespace {
 
-constexpr int16_t firm_touch = 900;  // counts
+// Counts.
+constexpr int16_t firm_touch = 900;
+constexpr int faint_peak = 4;
 
 // What a feature is where it cannot be measured.
 constexpr int32_t no_quotient = 100;
@@ -66,7 +68,7 @@ Arm strongest_arm(const Surroundings& around, const std::array<bool, 4>& open) {
 int32_t compute_blob_l_shape(const Blob& blob, const Surroundings& around, int rows) {
   const int peak = blob.peak;
   if (peak == 0) return no_l_shape;
-  if (peak <= 4) return too_faint_for_l_shape;
+  if (peak <= faint_peak) return too_faint_for_l_shape;
 
   const Node node = blob.peak_node;
   const Arm first = strongest_arm(

@@ -7,6 +7,9 @@ namespace {
 
 enum CommonMode : uint8_t { rows_then_columns = 0, rows_only = 1, columns_only = 2 };
 
+constexpr int most_row_values = 40;
+constexpr int most_column_values = 52;
+
 struct Pass {
   int low;  // both excluded
   int high;
@@ -33,7 +36,7 @@ void filter_line(Samples values, int first, int length, const Pass& pass) {
 void filter_rows(Image delta, MedianWindow window, int shift, Samples scratch) {
   const Pass pass = {.low = -(window.below >> shift),
                      .high = window.above >> shift,
-                     .most_values = 40,
+                     .most_values = most_row_values,
                      .stride = 1,
                      .scratch = scratch};
   for (int row = 0; row < delta.rows; ++row) {
@@ -44,7 +47,7 @@ void filter_rows(Image delta, MedianWindow window, int shift, Samples scratch) {
 void filter_columns(Image delta, MedianWindow window, int split_row, int shift, Samples scratch) {
   const Pass pass = {.low = -(window.below >> shift),
                      .high = window.above >> shift,
-                     .most_values = 52,
+                     .most_values = most_column_values,
                      .stride = delta.columns,
                      .scratch = scratch};
   const int split = std::min(split_row, delta.rows);  // at either end, one segment is empty

@@ -79,7 +79,7 @@ int score_and_divide(Samples values, const MetricConfig& limits) {
   return sum;
 }
 
-// Pattern 2 is rough along two edges and around a cut-out in its first columns.
+// Pattern 2 is rough along two edges, and around a cut-out in the first columns of rows 8 to 11.
 void clear_pattern2_edges(Image metric) {
   const auto clear = [&](int row, int values) {
     if (row < 0 || row >= metric.rows) return;

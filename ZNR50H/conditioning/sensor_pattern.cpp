@@ -123,12 +123,16 @@ void lower_column(Image delta, int column, int touch_level) {
 // Pattern 1 picks up noise along its outer columns.
 void profile_noise_pattern1(Image delta) {
   constexpr int most_noisy_nodes = 12;
-  if (count_in_outer_columns(delta, {10, 100}) <= most_noisy_nodes &&
-      count_in_outer_columns(delta, {-100, -10}) <= most_noisy_nodes) {
+  constexpr Band raised_band = {10, 100};
+  constexpr Band sunk_band = {-100, -10};
+  constexpr int first_column_touch_level = 100;
+  constexpr int last_column_touch_level = 150;
+  if (count_in_outer_columns(delta, raised_band) <= most_noisy_nodes &&
+      count_in_outer_columns(delta, sunk_band) <= most_noisy_nodes) {
     return;
   }
-  lower_column(delta, 0, 100);
-  lower_column(delta, delta.columns - 1, 150);
+  lower_column(delta, 0, first_column_touch_level);
+  lower_column(delta, delta.columns - 1, last_column_touch_level);
 }
 
 constexpr PatternHooks hooks[sensor_pattern_count] = {

@@ -6,7 +6,8 @@
 
 namespace vexa::touch {
 
-// How the chip describes one of its frequencies.
+// How the chip describes one of its frequencies. The words are the chip's own: they are stored, and
+// no stage reads them.
 struct FrequencyEntry {
   struct Slot {
     uint16_t a;

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int long_run = 6;                 // levels
 constexpr int32_t large_mass_change = 150;  // in 16 counts
+// Log-probabilities.
 constexpr float certain_vote = -0.0005f;
+constexpr float likely_count = -0.5f;
 
 namespace points {
 constexpr int no_change = 20;
@@ -99,7 +101,7 @@ int32_t classifier_points(const ClassifierConfig& config, float classification, 
   if (config.gate_network.enable && vote > certain_vote) {
     return truncate32(probability * points::certain_gate);
   }
-  if (config.count_network.enable && classification > -0.5f) {
+  if (config.count_network.enable && classification > likely_count) {
     return truncate32(probability * points::count_network);
   }
   return probability > 0.5 ? truncate32(probability * points::classifier) : 0;

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* feature_dump_name = "1F_.dat";
 constexpr int blending_frames = 29;
+constexpr float old_score_weight = 0.8f;
+constexpr float new_score_weight = 0.2f;
 
 bool is_enabled(const ClassifierConfig& config) {
   return config.count_network.enable != config.invert_enable;
@@ -58,7 +60,9 @@ void classify_by_networks(RegionShapeClassifier& classifier, const ClassifierCon
 }
 
 void blend_scores(ClassValues& scores, const ClassValues& before) {
-  for (int k = 0; k < class_count; ++k) scores[k] = 0.8f * before[k] + 0.2f * scores[k];
+  for (int k = 0; k < class_count; ++k) {
+    scores[k] = old_score_weight * before[k] + new_score_weight * scores[k];
+  }
 }
 
 // A negative offset can lift scores above 0. They then come down together, and keep their order.
@@ -108,9 +112,11 @@ void classify_regions(RegionShapeClassifier& classifier, const ClassifierConfig&
 // A region that fits no class is taken for one touch.
 float likelihood_of(ClassValues probabilities, int touches) {
   constexpr float assumed = 0.75f;
+  constexpr float fits_some_class = 0.9f;
+  constexpr float fits_no_class = 0.1f;
   const float sum = probabilities[0] + probabilities[1] + probabilities[2] + probabilities[3];
-  if (touches == 0) return sum < 0.9f ? assumed : sum;
-  if (sum < 0.1f) probabilities[0] = assumed;
+  if (touches == 0) return sum < fits_some_class ? assumed : sum;
+  if (sum < fits_no_class) probabilities[0] = assumed;
   return probabilities[std::min(touches, class_count) - 1];
 }
 

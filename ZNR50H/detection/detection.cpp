@@ -8,6 +8,8 @@ namespace vexa::touch {
 namespace {
 
 constexpr int32_t jump_margin = to_signal(50);
+constexpr float noisy_factor = 2.0f;  // on the peak thresholds
+constexpr float harsh_factor = 2.4f;
 constexpr int max_touch_nodes = 37;
 constexpr int max_touch_span = 7;  // rows or columns
 
@@ -22,8 +24,8 @@ struct FrameThresholds {
 };
 
 float noise_factor(int noise_level) {
-  if (is_harsh(noise_level)) return 2.4f;
-  return is_noisy(noise_level) ? 2.0f : 1.0f;
+  if (is_harsh(noise_level)) return harsh_factor;
+  return is_noisy(noise_level) ? noisy_factor : 1.0f;
 }
 
 FrameThresholds scale_thresholds(const DetectionConfig& config, const DetectionFrame& frame) {

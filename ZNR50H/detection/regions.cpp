@@ -16,8 +16,8 @@ constexpr RegionStats empty_region{.peak = -unreachable_signal,
 void add_node(RegionStats& region, Node node, int32_t counts) {
   ++region.node_count;
   region.mass += counts;
-  if (counts * 16 > region.peak) {
-    region.peak = counts * 16;
+  if (counts * signal_per_count > region.peak) {
+    region.peak = counts * signal_per_count;
     region.peak_node = node;
   }
   region.box = {std::min<int>(region.box.first_row, node.row), node.row,

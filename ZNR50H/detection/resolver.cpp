@@ -26,6 +26,11 @@ constexpr int fair_lead = 15;
 constexpr int clear_lead = 30;
 constexpr int wide_lead = 41;
 
+// Probabilities, as the classifier gives them.
+constexpr double sure_of_new_count = 0.8;
+constexpr float sure_of_one_touch = 0.6f;
+constexpr float sure_of_several_touches = 0.9f;
+
 // Everything that the rules look at.
 struct Contest {
   const ResolverState& state;
@@ -109,7 +114,7 @@ bool count_is_already_changing(const Contest& contest) {
 
 bool classifier_backs_new_count(const Contest& contest) {
   return contest.leads(contest.second, wide_lead) && !contest.is_usual(*contest.top) &&
-         contest.verdict.recent && portable::exp(contest.top->classification) > 0.8;
+         contest.verdict.recent && portable::exp(contest.top->classification) > sure_of_new_count;
 }
 
 bool masses_back_new_count(const Contest& contest) {
@@ -167,7 +172,8 @@ bool is_large_object(const Contest& contest) {
   const int usual = contest.usual_touches;
   if (!contest.verdict.recent || contest.verdict.region_count != 1) return false;
   if (usual < 1 || usual > class_count || clearest_with(contest, usual)) return false;
-  return contest.verdict.probabilities[0][usual - 1] > (usual == 1 ? 0.6f : 0.9f);
+  return contest.verdict.probabilities[0][usual - 1] >
+         (usual == 1 ? sure_of_one_touch : sure_of_several_touches);
 }
 
 struct Choice {

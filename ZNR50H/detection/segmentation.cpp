@@ -80,7 +80,7 @@ bool segment_levels(SegmentationModule& segmentation) {
       if (line[column] < lowest_counts) continue;
       const Node node{static_cast<uint16_t>(row * columns + column), static_cast<uint8_t>(row),
                       static_cast<uint8_t>(column)};
-      if (!label_node(segmentation, node, line[column] * 16)) return false;
+      if (!label_node(segmentation, node, line[column] * signal_per_count)) return false;
     }
   }
   return true;

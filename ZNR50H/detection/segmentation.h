@@ -11,6 +11,8 @@
 
 namespace vexa::touch {
 
+constexpr int32_t signal_per_count = 16;
+
 constexpr int level_count = 16;
 constexpr int top_level = level_count - 1;
 constexpr int max_panel_lines = 255;
@@ -22,7 +24,8 @@ constexpr int max_panel_nodes = 32768;  // a mass stays within 32 bits
 constexpr int32_t unreachable_signal = 1 << 24;
 
 constexpr int32_t to_signal(int32_t counts) {
-  return std::clamp(counts, -unreachable_signal / 16, unreachable_signal / 16) * 16;
+  constexpr int32_t limit = unreachable_signal / signal_per_count;
+  return std::clamp(counts, -limit, limit) * signal_per_count;
 }
 
 struct Node {
@@ -81,7 +84,9 @@ struct SegmentationModule {
   std::vector<std::array<uint8_t, level_count>> labels;
 
   NodeBox panel() const { return {0, rows - 1, 0, columns - 1}; }
-  int32_t signal(int row, int column) const { return delta[row * columns + column] * 16; }
+  int32_t signal(int row, int column) const {
+    return delta[row * columns + column] * signal_per_count;
+  }
   int label_stride() const { return columns + 2; }
   int label_index(int row, int column) const { return (row + 1) * label_stride() + column + 1; }
   // Or no_region.

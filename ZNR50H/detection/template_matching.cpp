@@ -11,6 +11,8 @@ namespace {
 
 constexpr float lowest_score = std::numeric_limits<float>::lowest();
 constexpr float grid_norm = 128;
+constexpr float least_divisor = 0.000001f;
+constexpr int feature_unit = 64;
 
 // The box's height and width, then the grid; all in 1/64.
 using Features = FixedList<int16_t, template_length>;
@@ -24,12 +26,12 @@ Features shape_features(const DftTables& tables, const RegionImage& image, int g
   float energy = 0;
   for (const float value : grid) energy += value * value;
   float divisor = std::sqrt(energy) / grid_norm;
-  if (divisor < 0.000001f) divisor = 1;
+  if (divisor < least_divisor) divisor = 1;
 
   Features features;
-  features.push(wrap16(image.height * 64));
-  features.push(wrap16(image.width * 64));
-  for (const float value : grid) features.push(wrap16(truncate32(value / divisor * 64)));
+  features.push(wrap16(image.height * feature_unit));
+  features.push(wrap16(image.width * feature_unit));
+  for (const float value : grid) features.push(wrap16(truncate32(value / divisor * feature_unit)));
   return features;
 }
 

@@ -45,6 +45,7 @@ std::optional<int32_t> distance_beyond(const EdgeExitState& state, const Edge& e
   return std::nullopt;
 }
 
+// Of two, three or four values; 85/256 stands in for a third.
 int64_t rounded_mean(int64_t sum, int count) {
   if (count == 2) return (sum + 1) >> 1;
   return count == 3 ? (sum * 85 + 128) >> 8 : (sum + 2) >> 2;

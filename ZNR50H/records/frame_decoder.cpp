@@ -124,12 +124,15 @@ bool read_header_record(Decoder& decoder, const SubRecord& record) {
 
 bool read_scan_parameters(ScanInput& scan, const SubRecord& record) {
   if (record.length < shortest_scan_parameters) return false;
+  constexpr size_t scan_rate_word = 1;
+  constexpr size_t kind_word = 5;
+  constexpr size_t frequency_word = 8;
   // The shortest record ends before the frequency index, which then reads as 0.
   WireReader reader(record.payload);
   const auto parameter = [&](size_t index) { return reader.seek(index * sizeof(uint32_t)).u32(); };
-  scan.scan_rate = parameter(1);
-  scan.kind = low16(parameter(5));
-  scan.frequency_index = low16(parameter(8));
+  scan.scan_rate = parameter(scan_rate_word);
+  scan.kind = low16(parameter(kind_word));
+  scan.frequency_index = low16(parameter(frequency_word));
   return true;
 }
 

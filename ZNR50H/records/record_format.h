@@ -48,6 +48,11 @@ constexpr uint32_t search_status = 0xFFFF0000;  // SearchStatusRecord
 constexpr uint32_t search_params = 0xFFFF0001;  // SearchParamsRecord
 constexpr uint32_t moisture_flag = 0xFFFF0002;  // MoistureFlagRecord
 constexpr uint32_t capture_end = 0xFFFFFFFF;    // CaptureEnd
+
+// Of their payloads.
+constexpr size_t search_status_size = 12;
+constexpr size_t search_params_size = 8;
+constexpr size_t moisture_flag_size = 4;
 }  // namespace data_record
 
 // The numbers of the blocks of a set.

@@ -48,7 +48,8 @@ void run_search(TouchContext& context, const SearchInput& frame) {
 }
 
 void capture_flags(CaptureList& list, const Moisture& moisture) {
-  capture_state(list, data_record::moisture_flag, 4).u16(moisture.flag);
+  capture_state(list, data_record::moisture_flag, data_record::moisture_flag_size)
+      .u16(moisture.flag);
 }
 
 void process_noise_scan(TouchContext& context, const ScanInput& scan, SearchInput& measured) {

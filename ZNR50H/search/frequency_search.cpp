@@ -293,12 +293,12 @@ void frequency_search_step(FrequencySearch& search, const SearchInput& frame,
 }
 
 void capture_search_status(CaptureList& list, const FrequencySearch& search) {
-  WireWriter out = capture_state(list, data_record::search_status, 12);
+  WireWriter out = capture_state(list, data_record::search_status, data_record::search_status_size);
   out.u32(search.best_noise).u32(search.target_noise).i16(search.running);
 }
 
 void capture_search_params(CaptureList& list, const FrequencySearch& search) {
-  WireWriter out = capture_state(list, data_record::search_params, 8);
+  WireWriter out = capture_state(list, data_record::search_params, data_record::search_params_size);
   out.u16(search.target_frequency).u8(search.margins_valid).zeros(1).u8(search.moved).zeros(1);
   out.i16(search.target_margin);
 }

@@ -72,6 +72,7 @@ struct Assignment {
   int64_t mean_cost = no_match;
 };
 
+// Divides by a multiplication and a shift, whose small errors take part in choosing a hypothesis.
 int64_t mean_cost_of(const Assignment& assignment) {
   struct Reciprocal {
     int multiplier;

@@ -19,7 +19,9 @@ struct ReportInterval {
 // The first frame also stands for the few that a freshly started chip has scanned before it.
 constexpr int32_t update_report_interval(ReportInterval& state, uint32_t frame_number,
                                          uint32_t frames_per_second) {
-  const bool catches_up = std::exchange(state.first_frame, false) && frame_number <= 5;
+  constexpr uint32_t last_early_frame = 5;
+  const bool catches_up =
+      std::exchange(state.first_frame, false) && frame_number <= last_early_frame;
   return report_interval_for_rate(frames_per_second) *
          (catches_up ? static_cast<int32_t>(frame_number) : 1);
 }
