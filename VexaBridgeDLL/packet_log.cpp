@@ -1,6 +1,5 @@
 #include "VexaBridgeDLL/packet_log.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>

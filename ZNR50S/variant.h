@@ -8,8 +8,8 @@
 namespace vexa::touch::variant {
 
 // Candidates are always measured in ascending order, and only a bare panel ends a verification.
-constexpr bool rechecks_in_alternate_order = false;
-constexpr bool good_frames_end_verification = false;
+inline constexpr bool rechecks_in_alternate_order = false;
+inline constexpr bool good_frames_end_verification = false;
 
 // A block average: under noise, only the frame that completes a block yields a report.
 struct TemporalFilter {

@@ -8,7 +8,7 @@
 
 namespace vexa::bench {
 
-constexpr int finger_count = 5;
+inline constexpr int finger_count = 5;
 
 // Each finger circles a place of its own.
 inline std::vector<standin::Object> circling_fingers(int frame, int rows, int columns) {

@@ -18,7 +18,7 @@ struct Case {
   std::function<bool()> run;
 };
 
-constexpr int measured_frames = 200;
+inline constexpr int measured_frames = 200;
 
 // Calls play(0) to play(measured_frames - 1), each of which returns when its frame is done. All
 // that any thread does meanwhile counts, so the frames should have been made beforehand.

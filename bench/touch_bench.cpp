@@ -2,7 +2,6 @@
 #include "bench/fingers.h"
 #include "bench/harness.h"
 #include "common/format.h"
-#include "standins/touch_chip/config_writer.h"
 #include "standins/touch_chip/touch_chip.h"
 #include "tests/touch/touch_rig.h"
 

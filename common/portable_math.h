@@ -4,7 +4,7 @@
 
 namespace vexa::portable {
 
-constexpr double pi = 3.14159265358979323846;
+inline constexpr double pi = 3.14159265358979323846;
 
 double exp(double x);
 double log(double x);              // minus infinity at 0, not a number below

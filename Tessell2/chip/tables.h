@@ -1,7 +1,6 @@
 // The masks, tables and words that the chip is programmed with, as its registers hold them.
 #pragma once
 
-#include "Tessell2/chip/frame_layout.h"
 #include "Tessell2/runtime/chip_link.h"
 
 namespace vexa::engine {

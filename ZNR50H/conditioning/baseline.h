@@ -16,7 +16,7 @@ struct Baseline {
   std::vector<int16_t> candidate;  // a recent frame: the goal of tracking, and the fallback
   int age = 0;                     // frames since the baseline was taken, up to max_baseline_age
 };
-constexpr int max_baseline_age = 2000;
+inline constexpr int max_baseline_age = 2000;
 
 // Which limits are in force. The adaptive mode goes over to the fast ones on a quiet panel.
 struct BaselineMode {

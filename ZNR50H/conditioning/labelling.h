@@ -8,7 +8,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_labels = 40;
+inline constexpr int max_labels = 40;
 
 // One entry for each label. Entry 0 stands for the unlabelled nodes.
 template <typename T>

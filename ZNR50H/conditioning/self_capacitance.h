@@ -24,7 +24,7 @@ struct SelfProfile {
 // Takes the profile's delta, and lets the baseline follow while all of it lies inside the band.
 void self_baseline_track(SelfProfile& profile, const ProfileConfig& config);
 
-constexpr int max_self_channels = 4;
+inline constexpr int max_self_channels = 4;
 using ChannelValues = std::array<int16_t, max_self_channels>;
 
 struct SelfChannel {

@@ -32,7 +32,7 @@ struct PatternHooks {
   bool (*pattern_flag)(bool dip);
 };
 
-constexpr int sensor_pattern_count = 4;
+inline constexpr int sensor_pattern_count = 4;
 const PatternHooks& pattern_hooks(int sensor_pattern);
 
 }  // namespace vexa::touch

@@ -8,7 +8,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_nodes = 2080;
+inline constexpr int max_nodes = 2080;
 
 struct FrameConfig {
   int32_t extra_rows;  // they follow the node rows, and see noise but no touch

@@ -38,13 +38,13 @@ constexpr Placement array_of(ElementShape element, uint32_t capacity) {
 constexpr Placement tree(Destination kind) { return {structure(1, UINT32_MAX), kind}; }
 
 // Parameters that nothing reads.
-constexpr Placement u32{scalar_shape<uint32_t>()};
-constexpr Placement i32{scalar_shape<int32_t>()};
-constexpr Placement u16{scalar_shape<uint16_t>()};
-constexpr Placement i16{scalar_shape<int16_t>()};
-constexpr Placement f32{scalar_shape<float>()};
-constexpr Placement flag{scalar_shape<bool>()};
-constexpr Placement u8{scalar_shape<uint8_t>()};
+inline constexpr Placement u32{scalar_shape<uint32_t>()};
+inline constexpr Placement i32{scalar_shape<int32_t>()};
+inline constexpr Placement u16{scalar_shape<uint16_t>()};
+inline constexpr Placement i16{scalar_shape<int16_t>()};
+inline constexpr Placement f32{scalar_shape<float>()};
+inline constexpr Placement flag{scalar_shape<bool>()};
+inline constexpr Placement u8{scalar_shape<uint8_t>()};
 
 // A field of type T. An array of structures is told the shape of its elements.
 template <typename T>

@@ -5,7 +5,7 @@
 
 namespace vexa::touch {
 
-constexpr uint32_t element_header_size = 8;
+inline constexpr uint32_t element_header_size = 8;
 
 enum class ElementType : uint8_t {
   u32 = 1,

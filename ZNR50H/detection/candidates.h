@@ -8,16 +8,16 @@
 
 namespace vexa::touch {
 
-constexpr int max_candidates = 10;
-constexpr int max_table_touches = 20;
+inline constexpr int max_candidates = 10;
+inline constexpr int max_table_touches = 20;
 
 // Why a level is a candidate.
 namespace candidate_flag {
-constexpr uint16_t longest_run = 1;
-constexpr uint16_t closest_to_chosen = 4;
-constexpr uint16_t regions_merge = 8;
-constexpr uint16_t region_appears = 16;
-constexpr uint16_t reaches_lowest = 64;
+inline constexpr uint16_t longest_run = 1;
+inline constexpr uint16_t closest_to_chosen = 4;
+inline constexpr uint16_t regions_merge = 8;
+inline constexpr uint16_t region_appears = 16;
+inline constexpr uint16_t reaches_lowest = 64;
 }  // namespace candidate_flag
 
 // A run is a range of levels that all hold the same regions. A candidate is a run's lowest level.

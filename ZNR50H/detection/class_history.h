@@ -10,7 +10,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_classified_regions = 20;
+inline constexpr int max_classified_regions = 20;
 
 struct RegionFeatures {
   float mean_row;  // on the panel, weighted by the signal

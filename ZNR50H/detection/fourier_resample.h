@@ -8,9 +8,9 @@
 
 namespace vexa::touch {
 
-constexpr int min_resample_length = 2;
-constexpr int max_resample_length = 24;
-constexpr int max_grid_size = 7;
+inline constexpr int min_resample_length = 2;
+inline constexpr int max_resample_length = 24;
+inline constexpr int max_grid_size = 7;
 
 constexpr bool can_resample(int length) {
   return length >= min_resample_length && length <= max_resample_length;

@@ -9,7 +9,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_table_lines = 52;
+inline constexpr int max_table_lines = 52;
 
 struct PanelGeometry {
   int32_t rows;
@@ -52,7 +52,7 @@ struct ResolverConfig {
   int32_t low_threshold_limit;
 };
 
-constexpr int template_length = 51;
+inline constexpr int template_length = 51;
 
 template <int capacity>
 struct ClassTemplates {
@@ -62,9 +62,9 @@ struct ClassTemplates {
   std::array<uint16_t, capacity * template_length> weights;
 };
 
-constexpr int max_network_inputs = 400;
-constexpr int max_network_hidden = 100;
-constexpr int max_network_outputs = 4;
+inline constexpr int max_network_inputs = 400;
+inline constexpr int max_network_hidden = 100;
+inline constexpr int max_network_outputs = 4;
 
 struct NetworkConfig {
   bool enable;

@@ -6,7 +6,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_image_nodes = 150;
+inline constexpr int max_image_nodes = 150;
 
 // The signal in a region's bounding box, in 1/16 count.
 struct RegionImage {
@@ -18,7 +18,7 @@ struct RegionImage {
 };
 
 // One value for each class: 1, 2, 3, and 4 or more touches.
-constexpr int class_count = 4;
+inline constexpr int class_count = 4;
 using ClassValues = std::array<float, class_count>;
 
 }  // namespace vexa::touch

@@ -11,17 +11,17 @@
 
 namespace vexa::touch {
 
-constexpr int32_t signal_per_count = 16;
+inline constexpr int32_t signal_per_count = 16;
 
-constexpr int level_count = 16;
-constexpr int top_level = level_count - 1;
-constexpr int max_panel_lines = 255;
-constexpr int max_region_limit = 256;  // labels are bytes
-constexpr int no_region = -1;
-constexpr int max_panel_nodes = 32768;  // a mass stays within 32 bits
+inline constexpr int level_count = 16;
+inline constexpr int top_level = level_count - 1;
+inline constexpr int max_panel_lines = 255;
+inline constexpr int max_region_limit = 256;  // labels are bytes
+inline constexpr int no_region = -1;
+inline constexpr int max_panel_nodes = 32768;  // a mass stays within 32 bits
 
 // Far beyond any delta, yet small enough for sums and multiples to stay within 32 bits.
-constexpr int32_t unreachable_signal = 1 << 24;
+inline constexpr int32_t unreachable_signal = 1 << 24;
 
 constexpr int32_t to_signal(int32_t counts) {
   constexpr int32_t limit = unreachable_signal / signal_per_count;

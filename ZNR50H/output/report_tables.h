@@ -23,7 +23,7 @@ struct ReportPoint {
   uint32_t frame_number = 0;
 };
 
-constexpr int max_held_points = 4;
+inline constexpr int max_held_points = 4;
 
 enum class Visibility : uint8_t { shown, forced_tentative, hidden };
 

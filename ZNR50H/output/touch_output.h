@@ -6,8 +6,8 @@
 
 namespace vexa::touch {
 
-constexpr int max_report_slots = 20;
-constexpr int max_slot_entries = 10;
+inline constexpr int max_report_slots = 20;
+inline constexpr int max_slot_entries = 10;
 
 struct TouchEntry {
   int32_t id;

@@ -21,7 +21,8 @@ enum class CaptureStage : uint32_t {
   cleaned_delta = 0x80,
   noise_metric = 0x100,
 };
-constexpr uint32_t default_capture_mask = static_cast<uint32_t>(CaptureStage::normalized_delta);
+inline constexpr uint32_t default_capture_mask =
+    static_cast<uint32_t>(CaptureStage::normalized_delta);
 
 // What a CaptureStageRecord holds. An empty member is left out.
 struct StageBlocks {

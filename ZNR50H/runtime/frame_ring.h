@@ -10,8 +10,8 @@
 
 namespace vexa::touch {
 
-constexpr size_t max_packet_size = 8192;
-constexpr size_t packet_head_size = 10;  // of a FramePacket, before its record
+inline constexpr size_t max_packet_size = 8192;
+inline constexpr size_t packet_head_size = 10;  // of a FramePacket, before its record
 
 class FrameRing {
  public:

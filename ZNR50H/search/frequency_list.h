@@ -8,7 +8,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_frequencies = 8;
+inline constexpr int max_frequencies = 8;
 
 struct Measurement {
   uint16_t frequency;

@@ -1,7 +1,6 @@
 #include "ZNR50H/search/noise_history.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/fixed_point.h"
 

@@ -12,7 +12,7 @@ namespace vexa::touch {
 
 // The frame clock. Differences stay right when it wraps.
 using Ticks = uint32_t;
-constexpr int ticks_per_second = 120;
+inline constexpr int ticks_per_second = 120;
 
 struct NoiseSample {
   uint16_t noise;

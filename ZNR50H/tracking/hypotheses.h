@@ -9,7 +9,7 @@
 
 namespace vexa::touch {
 
-constexpr int max_hypotheses = 4;
+inline constexpr int max_hypotheses = 4;
 
 struct StoredTouch : TrackedTouch {
   Position velocity;

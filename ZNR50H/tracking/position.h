@@ -28,7 +28,7 @@ constexpr int64_t squared_distance(Position a, Position b) {
 
 // Whatever the configuration says, no coordinate is further from 0 than this. Later arithmetic
 // relies on it not to overflow.
-constexpr int32_t max_coordinate = 1 << 20;
+inline constexpr int32_t max_coordinate = 1 << 20;
 
 constexpr int32_t limit_coordinate(int64_t value, int32_t limit = max_coordinate) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, -limit, limit));

@@ -10,8 +10,8 @@
 
 namespace vexa::touch {
 
-constexpr int id_count = max_table_touches;
-constexpr int no_id = -1;
+inline constexpr int id_count = max_table_touches;
+inline constexpr int no_id = -1;
 
 enum class TouchState : uint8_t {
   free,

@@ -9,9 +9,9 @@
 namespace vexa::touch::variant {
 
 // A search whose result proves much too hopeful is repeated at once, in another order.
-constexpr bool rechecks_in_alternate_order = true;
+inline constexpr bool rechecks_in_alternate_order = true;
 // A run of frames with little noise ends a verification, even under a finger.
-constexpr bool good_frames_end_verification = true;
+inline constexpr bool good_frames_end_verification = true;
 
 // A sliding average: every frame yields a report.
 struct TemporalFilter {

@@ -1,6 +1,5 @@
 #include "standins/config/settings.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 

@@ -1,5 +1,4 @@
 // From fingers on the stand-in panel to touch reports.
-#include <algorithm>
 #include <set>
 
 #include "tests/engine/rig/engine_test.h"

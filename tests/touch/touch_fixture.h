@@ -10,14 +10,14 @@ namespace vexa::standin {
 
 // The bits of the capture mask.
 namespace stage {
-constexpr uint32_t baseline = 0x1;
-constexpr uint32_t raw_delta = 0x2;
-constexpr uint32_t delta = 0x4;
-constexpr uint32_t filtered = 0x8;
-constexpr uint32_t touch = 0x10;
-constexpr uint32_t ratio = 0x40;
-constexpr uint32_t cleaned = 0x80;
-constexpr uint32_t metric = 0x100;
+inline constexpr uint32_t baseline = 0x1;
+inline constexpr uint32_t raw_delta = 0x2;
+inline constexpr uint32_t delta = 0x4;
+inline constexpr uint32_t filtered = 0x8;
+inline constexpr uint32_t touch = 0x10;
+inline constexpr uint32_t ratio = 0x40;
+inline constexpr uint32_t cleaned = 0x80;
+inline constexpr uint32_t metric = 0x100;
 }  // namespace stage
 
 struct TouchBench {
