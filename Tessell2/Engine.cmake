@@ -1,7 +1,7 @@
 # vexa_add_engine(NAME VARIANT folder SOURCES source...)
 #
 # Compiles the core and the given sources into NAME_core, with the folder's variant.h and
-# registers.h first on the include path, and builds the engine from that.
+# registers.h first on the include path, and builds the engine from that and the exports.
 
 set(engine_core ${CMAKE_CURRENT_LIST_DIR})
 
