@@ -1,5 +1,5 @@
-// What sets Tessell, the engine of the VX3310, apart, as numbers and traits. Each engine's build
-// finds its own variant.h first.
+// What sets Tessell, the engine of the VX3310, apart, as numbers and traits.
+// Tessell2/kb12/variant.h explains the names.
 #pragma once
 
 #include <array>
@@ -8,15 +8,17 @@
 
 namespace vexa::engine::variant {
 
-// Identity
+// ---- Identity ----
+
 inline constexpr char generation_name[] = "KB11";
 inline constexpr uint16_t generation = 11;
 inline constexpr uint16_t engine_type = 1;
 inline constexpr uint16_t engine_version = 0x040A;
 inline constexpr uint32_t chip_type = 0;
-inline constexpr uint32_t any_chip_type = 2;  // what a file that names no chip stands for
+inline constexpr uint32_t any_chip_type = 2;
 
-// Limits
+// ---- Limits ----
+
 inline constexpr int drive_channels = 32;
 inline constexpr int sense_channels = 20;
 inline constexpr int sense_mask_words = 2;
@@ -24,7 +26,8 @@ inline constexpr int drive_mask_words = 3;
 inline constexpr int drive_mask_bits_per_word = 16;
 inline constexpr uint16_t min_scan_frequency = 500;  // 0.1 kHz
 
-// Runtime
+// ---- Runtime ----
+
 inline constexpr char config_file_name[] = "TL.cfg";
 inline constexpr char reset_notice_text[] = "KB11 reset";
 inline constexpr bool guards_control_writes = false;
@@ -33,7 +36,8 @@ inline constexpr bool sends_panel_limits = false;
 inline constexpr bool sets_frame_rates_while_stopped = true;
 inline constexpr uint16_t movement_threshold_mask = 0x00FF;
 
-// Record handler
+// ---- Record handler ----
+
 inline constexpr bool has_chip_reset_bit = false;
 inline constexpr bool has_extra_records = false;
 inline constexpr bool has_idle_timeout = true;
@@ -50,23 +54,24 @@ inline constexpr bool refuses_self_test_when_busy = true;
 inline constexpr bool restarts_for_tuning_when_active = true;
 inline constexpr bool announces_tuning_after_bring_up = false;
 
-// Configuration
+// ---- Configuration ----
+
 inline constexpr int config_record_words = 10448;
 inline constexpr int record_head_words = 156;
 inline constexpr int record_block_words = 720;
 inline constexpr bool records_discrete_buttons = false;
-inline constexpr std::array chip_type_names{"kb11", "kb09"};  // by chip type
+inline constexpr std::array chip_type_names{"kb11", "kb09"};
 inline constexpr bool reports_rejected_key_path = true;
 inline constexpr bool ignores_stray_chip_members = true;
 inline constexpr bool accepts_plain_block = true;
 inline constexpr bool checks_key_length = true;
 inline constexpr bool unloads_cipher = false;
 
-// Chip driver
+// ---- Chip driver ----
+
 inline constexpr char driver_name[] = "kb11";
 inline constexpr char no_default_frequency_text[] = "couldn't find default scan freq!";
 inline constexpr std::array<uint16_t, 2> chip_ids{0x91, 0x92};
-// A drive channel and a sense channel that cannot both be in use.
 inline constexpr std::array<std::array<int, 2>, 2> exclusive_channels{{{15, 9}, {16, 10}}};
 inline constexpr int sense_mask_bits_per_word = 10;
 inline constexpr int sense_channels_per_bank = 10;
@@ -74,7 +79,7 @@ inline constexpr int first_sense_bank = 0;
 inline constexpr int drive_sequence_words = 128;
 inline constexpr int drive_pattern_words = 4;
 inline constexpr int16_t full_waveform_gain = 256;  // 1/256
-inline constexpr uint32_t dco_reference = 328;      // the frequency that counts 2048, in 0.1 kHz
+inline constexpr uint32_t dco_reference = 328;
 inline constexpr std::optional<int> fixed_target_peak = 1500;
 inline constexpr bool logs_chip_id = false;
 inline constexpr bool logs_dco_words = true;
@@ -93,15 +98,17 @@ inline constexpr bool announces_line_test_setup = true;
 inline constexpr bool pixel_test_sets_mode_first = true;
 inline constexpr bool full_pixel_setup_settles = true;
 
-// Pipeline
+// ---- Pipeline ----
+
 inline constexpr int max_labels = 24;
-inline constexpr int moment_shift = 1;  // bits dropped from each term of a blob's moments
+inline constexpr int moment_shift = 1;
 inline constexpr bool has_esd_clamp = false;
 inline constexpr bool normalises_before_baseline = true;
 inline constexpr bool drops_spikes_after_filtering = true;
 inline constexpr bool scan_noise_subtracts_mean = false;
 
-// Manufacturing tests and sensor tuning
+// ---- Manufacturing tests and sensor tuning ----
+
 inline constexpr bool traces_measurements = true;
 inline constexpr int drive_test_sign = +1;
 inline constexpr bool test_frames_have_sign_of_average = true;

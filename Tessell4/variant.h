@@ -1,5 +1,5 @@
-// What sets Tessell4, the engine of the NR50, apart, as numbers and traits. Each engine's build
-// finds its own variant.h first.
+// What sets Tessell4, the engine of the NR50, apart, as numbers and traits.
+// Tessell2/kb12/variant.h explains the names.
 #pragma once
 
 #include <array>
@@ -8,15 +8,17 @@
 
 namespace vexa::engine::variant {
 
-// Identity
+// ---- Identity ----
+
 inline constexpr char generation_name[] = "KB14";
 inline constexpr uint16_t generation = 13;
 inline constexpr uint16_t engine_type = 4;
 inline constexpr uint16_t engine_version = 0x0100;
 inline constexpr uint32_t chip_type = 3;
-inline constexpr uint32_t any_chip_type = 4;  // what a file that names no chip stands for
+inline constexpr uint32_t any_chip_type = 4;
 
-// Limits
+// ---- Limits ----
+
 inline constexpr int drive_channels = 30;
 inline constexpr int sense_channels = 22;
 inline constexpr int sense_mask_words = 2;
@@ -24,7 +26,8 @@ inline constexpr int drive_mask_words = 2;
 inline constexpr int drive_mask_bits_per_word = 15;
 inline constexpr uint16_t min_scan_frequency = 125;  // 0.1 kHz
 
-// Runtime
+// ---- Runtime ----
+
 inline constexpr char config_file_name[] = "TL4.cfg";
 inline constexpr char reset_notice_text[] = "KB12 reset";
 inline constexpr bool guards_control_writes = true;
@@ -33,7 +36,8 @@ inline constexpr bool sends_panel_limits = true;
 inline constexpr bool sets_frame_rates_while_stopped = false;
 inline constexpr uint16_t movement_threshold_mask = 0xFFFF;
 
-// Record handler
+// ---- Record handler ----
+
 inline constexpr bool has_chip_reset_bit = true;
 inline constexpr bool has_extra_records = false;
 inline constexpr bool has_idle_timeout = false;
@@ -50,18 +54,19 @@ inline constexpr bool refuses_self_test_when_busy = false;
 inline constexpr bool restarts_for_tuning_when_active = false;
 inline constexpr bool announces_tuning_after_bring_up = true;
 
-// Configuration
+// ---- Configuration ----
+
 inline constexpr int config_record_words = 12110;
 inline constexpr int record_head_words = 164;
 inline constexpr int record_block_words = 729;
 inline constexpr bool records_discrete_buttons = true;
 
-// Chip driver
+// ---- Chip driver ----
+
 inline constexpr char driver_name[] = "kb14";
 inline constexpr char no_default_frequency_text[] = "couldn't find default scan freq.";
 inline constexpr char no_dco_calibration_text[] = "DCO calibration failed!";
 inline constexpr std::array<uint16_t, 2> chip_ids{0xB1, 0xB2};
-// A drive channel and a sense channel that cannot both be in use.
 inline constexpr std::array<std::array<int, 2>, 0> exclusive_channels{};
 inline constexpr int sense_mask_bits_per_word = 11;
 inline constexpr int sense_channels_per_bank = 11;
@@ -69,7 +74,7 @@ inline constexpr int first_sense_bank = 1;
 inline constexpr int drive_sequence_words = 400;
 inline constexpr int drive_pattern_words = 7;
 inline constexpr int16_t full_waveform_gain = 255;  // 1/256
-inline constexpr uint32_t dco_reference = 320;      // the frequency that counts 2048, in 0.1 kHz
+inline constexpr uint32_t dco_reference = 320;
 inline constexpr std::optional<int> fixed_target_peak = std::nullopt;
 inline constexpr bool logs_chip_id = true;
 inline constexpr bool logs_dco_words = false;
@@ -87,15 +92,17 @@ inline constexpr bool announces_line_test_setup = false;
 inline constexpr bool pixel_test_sets_mode_first = false;
 inline constexpr bool full_pixel_setup_settles = false;
 
-// Pipeline
+// ---- Pipeline ----
+
 inline constexpr int max_labels = 40;
-inline constexpr int moment_shift = 1;  // bits dropped from each term of a blob's moments
+inline constexpr int moment_shift = 1;
 inline constexpr bool has_esd_clamp = false;
 inline constexpr bool normalises_before_baseline = false;
 inline constexpr bool drops_spikes_after_filtering = false;
 inline constexpr bool scan_noise_subtracts_mean = true;
 
-// Manufacturing tests and sensor tuning
+// ---- Manufacturing tests and sensor tuning ----
+
 inline constexpr bool traces_measurements = false;
 inline constexpr int drive_test_sign = -1;
 inline constexpr bool test_frames_have_sign_of_average = false;
