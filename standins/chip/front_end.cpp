@@ -1,7 +1,6 @@
 #include "standins/chip/front_end.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vexa::standin {
 namespace {
@@ -108,7 +107,7 @@ class Measurement {
   void end_step() {
     if (!driven_) pick_up_noise();
     for (double& sum : sums_) {
-      samples_.push_back(static_cast<int16_t>(std::clamp(std::floor(sum + 0.5), -32768., 32767.)));
+      samples_.push_back(digitise(sum));
       sum = 0;
     }
     driven_ = false;

@@ -1,11 +1,9 @@
 #include "standins/config/configuration.h"
 
-#include <fstream>
-#include <stdexcept>
-
 #include "platform/process.h"
 #include "standins/config/binary_file.h"
 #include "standins/config/samples.h"
+#include "standins/files.h"
 
 namespace vexa::standin {
 namespace {
@@ -90,13 +88,7 @@ std::string Configuration::path() const {
   return platform::host_directory() + format_of(kind_).file_name;
 }
 
-void Configuration::install() const {
-  const std::vector<uint8_t> contents = file();
-  std::ofstream target(path(), std::ios::binary);
-  target.write(reinterpret_cast<const char*>(contents.data()), std::ssize(contents));
-  target.close();
-  if (!target) throw std::runtime_error("cannot write " + path());
-}
+void Configuration::install() const { write_bytes(path(), file()); }
 
 std::string Configuration::full_name(const std::string& name) const {
   const std::string generation = format_of(kind_).generation;

@@ -33,6 +33,10 @@ Object finger(double row, double col, double strength) { return {row, col, stren
 Object palm(double row, double col, double strength) { return {row, col, strength, 1.0, 4}; }
 Object water(double row, double col, double strength) { return {row, col, strength, 0.8, 1.5}; }
 
+int16_t digitise(double level) {
+  return static_cast<int16_t>(std::clamp<double>(std::floor(level + 0.5), INT16_MIN, INT16_MAX));
+}
+
 Panel::Panel(int rows, int cols, uint64_t seed)
     : rows_(rows), cols_(cols), random_state_(seed), node_spread_(rows * cols) {
   for (double& spread : node_spread_) spread = uniform();

@@ -54,6 +54,9 @@ struct Scan {
   std::vector<Object> objects;  // where they were
 };
 
+// As a chip's converter takes a level: to the nearest count, within 16 bits.
+int16_t digitise(double level);
+
 class Panel {
  public:
   Panel(int rows, int cols, uint64_t seed = 1);

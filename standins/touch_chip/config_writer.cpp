@@ -6,6 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/process.h"
+#include "standins/files.h"
+
 namespace vexa::standin {
 namespace {
 
@@ -144,6 +147,10 @@ ByteString compile_touch_config(const std::string& source) {
   constexpr uint32_t main_tree = 0x10;
   return config_file(config_section(
       parameter_section, config_element(main_tree, struct_code, compile_parameter_tree(source))));
+}
+
+std::string sample_touch_source() {
+  return read_text(platform::host_directory() + "touch_sample.txt");
 }
 
 ByteString config_element(uint32_t id, uint8_t type, const ByteString& payload) {

@@ -20,6 +20,10 @@ namespace vexa::standin {
 ByteString compile_touch_config(const std::string& source);
 ByteString compile_parameter_tree(const std::string& source);
 
+// The source of examples/touch_sample.txt, from beside the program. Append a line to change a
+// value.
+std::string sample_touch_source();
+
 // The pieces of a file, for files that no tool would write.
 ByteString config_element(uint32_t id, uint8_t type, const ByteString& payload);
 ByteString config_section(uint32_t id, const ByteString& payload);

@@ -1,7 +1,5 @@
 #include "standins/touch_chip/touch_chip.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace vexa::standin {
@@ -11,9 +9,7 @@ constexpr double self_baseline = 2000;  // counts, of every profile value and ch
 
 Values digitised(const std::vector<double>& levels) {
   Values values;
-  for (const double level : levels) {
-    values.push_back(static_cast<int16_t>(std::clamp(std::floor(level + 0.5), -32768.0, 32767.0)));
-  }
+  for (const double level : levels) values.push_back(digitise(level));
   return values;
 }
 

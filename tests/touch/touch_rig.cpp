@@ -1,10 +1,9 @@
 #include "tests/touch/touch_rig.h"
 
-#include <cstdio>
 #include <stdexcept>
 
-#include "platform/file.h"
 #include "platform/process.h"
+#include "standins/files.h"
 #include "standins/touch_chip/config_writer.h"
 
 namespace vexa::standin {
@@ -18,22 +17,7 @@ void require(bool condition, const char* failure) {
   if (!condition) throw std::runtime_error(failure);
 }
 
-// Not replace_file(): there are hundreds of these, and none has to reach the disk.
-void write_file(const std::string& path, const ByteString& contents) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  require(file != nullptr, "cannot write the configuration");
-  if (!contents.empty()) std::fwrite(contents.data(), 1, contents.size(), file);
-  std::fclose(file);
-}
-
 }  // namespace
-
-std::string sample_touch_source() {
-  std::vector<uint8_t> source;
-  const std::string path = platform::host_directory() + "touch_sample.txt";
-  require(platform::read_file(path, source) == platform::FileResult::ok, "no touch_sample.txt");
-  return {source.begin(), source.end()};
-}
 
 TouchRig::TouchRig(const std::string& library) : module_(library + ".dll") {
   require(module_.bind(touch_init, "TouchInit") && module_.bind(add_frame, "TouchAddFrame") &&
@@ -53,7 +37,7 @@ int TouchRig::init(const std::string& changes, TouchSendCallback send) {
 
 int TouchRig::init_with_file(const ByteString& file, TouchSendCallback send) {
   const std::string path = platform::host_directory() + "touch_rig.cfg";
-  write_file(path, file);
+  write_bytes(path, file);
   return touch_init(0, send, log_callback, path.c_str());
 }
 

@@ -10,14 +10,11 @@
 
 #include "platform/module.h"
 #include "platform/sync.h"
+#include "standins/touch_chip/config_writer.h"
 #include "standins/touch_chip/frame_report.h"
 #include "vexa/touch.h"
 
 namespace vexa::standin {
-
-// The source of examples/touch_sample.txt, from beside the program. Append a line to change a
-// value.
-std::string sample_touch_source();
 
 class TouchRig {
  public:
