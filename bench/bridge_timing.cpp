@@ -81,13 +81,16 @@ bool time_hand_off() {
   return ratio <= hand_off_limit;
 }
 
+constexpr uint16_t frame_report_id = 0x0800;
+constexpr uint16_t identity_report_id = 0x0108;
+
 std::atomic<int> frames_reported = 0;
 platform::Event* identified = nullptr;
 
 void VEXA_CALL count_frames(const uint8_t* data, int length) {
   const uint16_t id = WireReader({data, static_cast<size_t>(length)}).seek(2).u16();
-  if (id == 0x0800) ++frames_reported;
-  if (id == 0x0108) identified->set();
+  if (id == frame_report_id) ++frames_reported;
+  if (id == identity_report_id) identified->set();
 }
 
 bool flood_tessell2() {

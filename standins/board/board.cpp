@@ -12,6 +12,7 @@ namespace {
 using platform::Guard;
 
 constexpr uint8_t data_code = 0xCA;
+constexpr uint16_t status_id = 0x01A0;
 constexpr size_t data_head_size = 5;
 constexpr size_t part_head_size = 2;
 
@@ -129,7 +130,8 @@ void Board::take_output(Bytes report) {
   if (reaction.reset && chip_.reset) chip_.reset();
   if (reaction.power && chip_.power) chip_.power(*reaction.power);
   if (reaction.power.value_or(false)) {
-    send_packet(std::array<uint8_t, 8>{0, 0, 0xA0, 0x01, 1, 0, model_.status, 0});
+    std::array<uint8_t, 8> packet;
+    send_packet(WireWriter(packet).u16(0).u16(status_id).u16(1).u16(model_.status).written());
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "standins/touch_chip/record_ids.h"
+
 namespace vexa::standin {
 namespace {
 
@@ -21,15 +23,15 @@ bool read_entries(WireReader& reader, Read read) {
 bool read_header(WireReader& section, FrameReport& report) {
   size_t announced_touches = 0;
   const bool sound = read_entries(section, [&](uint32_t type, WireReader& payload) {
-    if (type == 0) {
+    if (type == record_id::geometry) {
       report.number = payload.u32();
       report.time_stamp_us = payload.u32();
-    } else if (type == 2) {
+    } else if (type == record_id::report_summary) {
       report.has_report = true;
       report.touches.clear();
       announced_touches = payload.u32();
       report.large_object = payload.u32() != 0;
-    } else if (type == 3) {
+    } else if (type == record_id::report_touch) {
       payload.array(std::span(&report.touches.emplace_back(), 1));
       return payload.remaining() == 0;
     }
@@ -54,16 +56,16 @@ bool read_capture_list(WireReader& section, FrameReport& report) {
   report.state.reset();
   bool ended = false;
   const bool sound = read_entries(section, [&](uint32_t type, WireReader& payload) {
-    ended = type == 0xFFFFFFFF;
-    if (type < 0xFFFF0000) {
+    ended = type == record_id::capture_end;
+    if (type < record_id::search_status) {
       report.stages.push_back({type, {}});
       return read_stage(payload, report.stages.back());
     }
     if (ended) return true;
     CapturedState& state = report.state ? *report.state : report.state.emplace();
-    if (type == 0xFFFF0000) {
+    if (type == record_id::search_status) {
       state = {payload.u32(), payload.u32(), payload.u16()};
-    } else if (type == 0xFFFF0001) {
+    } else if (type == record_id::search_params) {
       const Bytes params = payload.rest();
       state.search_params.assign(params.begin(), params.end());
     } else {
@@ -85,17 +87,17 @@ const Blocks& FrameReport::blocks(uint32_t stage) const {
 
 std::optional<FrameReport> parse_frame_report(Bytes packet) {
   WireReader head(packet);
-  if (head.u16() != 0 || head.u16() != 0x0800) return std::nullopt;
+  if (head.u16() != 0 || head.u16() != record_id::packet_id) return std::nullopt;
   const size_t length = 2 * head.u16();
   if (head.u32() != 0 || head.remaining() != length) return std::nullopt;
   const Bytes record = head.rest();
 
   WireReader reader(record);
-  if (reader.u32() != 0xA000 || reader.skip(4).u32() != length) return std::nullopt;
+  if (reader.u32() != record_id::record_tag || reader.skip(4).u32() != length) return std::nullopt;
   FrameReport report = {.record = {record.begin(), record.end()}};
   const bool sound = read_entries(reader, [&](uint32_t id, WireReader& section) {
-    if (id == 0xA100) return read_header(section, report);
-    return id != 0xA600 || read_capture_list(section, report);
+    if (id == record_id::header_section) return read_header(section, report);
+    return id != record_id::capture_section || read_capture_list(section, report);
   });
   return sound ? std::optional(report) : std::nullopt;
 }

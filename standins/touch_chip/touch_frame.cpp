@@ -1,16 +1,11 @@
 #include "standins/touch_chip/touch_frame.h"
 
+#include "common/fixed_point.h"
 #include "common/wire.h"
+#include "standins/touch_chip/record_ids.h"
 
 namespace vexa::standin {
 namespace {
-
-constexpr uint32_t header_section = 0xA100;
-constexpr uint32_t image_section = 0xA200;
-constexpr uint32_t profile_section = 0xA500;
-
-enum HeaderRecord : uint32_t { geometry = 0, header_image = 1 };
-enum ScanRecord : uint32_t { parameters = 1, touch_set = 2, noise_set = 3, baseline_set = 4 };
 
 uint32_t size_of(const ByteString& bytes) { return static_cast<uint32_t>(bytes.size()); }
 
@@ -48,27 +43,30 @@ ByteString data_block(const Values& values) {
 }
 
 ByteString frame_record(const ByteString& sections) {
-  return joined({words({0xA000, 0, 12 + size_of(sections)}), sections});
+  return joined({words({record_id::record_tag, 0, 12 + size_of(sections)}), sections});
 }
 
 ByteString frame_packet(const ByteString& record) {
   ByteString head(10);
-  WireWriter(head).u16(0).u16(0x0800).u16(static_cast<uint16_t>(record.size() / 2));
+  WireWriter(head).u16(0).u16(record_id::packet_id).u16(low16(record.size() / 2));
   return joined({head, record});
 }
 
 ByteString TouchFrame::record() const {
-  ByteString header = tagged(geometry, words({number, 0, rows, columns}));
-  ByteString scan = tagged(parameters, words({120, scan_rate, 0, 0, 0, kind, 0, 0, frequency, 2}));
+  ByteString header = tagged(record_id::geometry, words({number, 0, rows, columns}));
+  ByteString scan =
+      tagged(record_id::parameters, words({120, scan_rate, 0, 0, 0, kind, 0, 0, frequency, 2}));
   if (form == FrameForm::header_image && kind != noise_scan) {
-    header = joined({header, tagged(header_image, data_block(blocks.at(image_block)))});
+    header = joined({header, tagged(record_id::header_image, data_block(blocks.at(image_block)))});
   } else {
-    scan = joined({scan, set_record(kind == noise_scan ? noise_set : touch_set, blocks, form)});
+    const uint32_t set = kind == noise_scan ? record_id::noise_set : record_id::touch_set;
+    scan = joined({scan, set_record(set, blocks, form)});
   }
-  scan = joined({scan, set_record(baseline_set, baseline, form)});
-  const uint32_t section = form == FrameForm::block_list ? profile_section : image_section;
+  scan = joined({scan, set_record(record_id::baseline_set, baseline, form)});
+  const uint32_t section =
+      form == FrameForm::block_list ? record_id::profile_section : record_id::image_section;
   return frame_record(
-      joined({tagged(header_section, header), tagged(section, scan), more_sections}));
+      joined({tagged(record_id::header_section, header), tagged(section, scan), more_sections}));
 }
 
 }  // namespace vexa::standin

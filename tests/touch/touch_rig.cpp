@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "standins/files.h"
 #include "standins/touch_chip/config_writer.h"
+#include "standins/touch_chip/record_ids.h"
 
 namespace vexa::standin {
 namespace {
@@ -69,11 +70,12 @@ int TouchRig::send_command(const ByteString& packet) {
 }
 
 int TouchRig::text_command(const std::string& text) {
-  return send_command(joined({words({0x00F9}), {text.begin(), text.end()}, {0}}));
+  return send_command(joined({words({TOUCH_COMMAND_TEXT}), {text.begin(), text.end()}, {0}}));
 }
 
 void TouchRig::capture(uint32_t mask) {
-  require(send_command(words({0x0F00, mask})) == TOUCH_OK, "the capture mask was refused");
+  require(send_command(words({TOUCH_COMMAND_CAPTURE_MASK, mask})) == TOUCH_OK,
+          "the capture mask was refused");
 }
 
 size_t TouchRig::waiting_frames() const {
@@ -96,7 +98,7 @@ int VEXA_CALL TouchRig::send_callback(int, const uint8_t* packet, int length) {
   const Bytes bytes(packet, length);
   {
     const platform::Guard guard(rig.lock_);
-    if (WireReader(bytes).skip(2).u16() == 0x0800) {
+    if (WireReader(bytes).skip(2).u16() == record_id::packet_id) {
       rig.frames_.emplace_back(bytes.begin(), bytes.end());
       rig.frame_came_.set();
     } else {
