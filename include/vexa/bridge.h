@@ -94,10 +94,10 @@ VEXA_API int VEXA_CALL Vexa_Initialize(int product_id, int vendor_id, int slot, 
                                        DataCallback on_data);
 
 /* Closes whatever the slot has open, finds a board, configures it and powers the chip. It looks
- *   A. for a device whose instance id has the USB ids that the library was built with and, unless
- *      it is null, the text `instance_filter`; then
- *   B. for a HID device with the slot's ids and, unless `serial_check` is 0, the slot's number in
- *      the low four bits of its serial number's ninth character.
+ *   path A   for a device whose instance id has the USB ids that the library was built with and,
+ *            unless it is null, the text `instance_filter`; then
+ *   path B   for a HID device with the slot's ids and, unless `serial_check` is 0, the slot's
+ *            number in the low four bits of its serial number's ninth character.
  * A loaded library gets no traffic until it is loaded again.
  * Returns VEXA_READY, VEXA_NOT_READY, VEXA_NO_VERSION, VEXA_NOT_FOUND or VEXA_CONNECTING. */
 VEXA_API int VEXA_CALL Vexa_Connect(int slot, const char* instance_filter, int serial_check);
@@ -129,10 +129,10 @@ VEXA_API int VEXA_CALL Vexa_ResetBridge(int slot);
  *   touch mode, E8 00            goes to the chip as E9 00; the buffer is not changed
  *   E9 E9                        to the board of slot 0, as its command E9
  *   anything else                to the chip
- * A message for the chip has at most 256 bytes on a board found by way B, 512 on another
+ * A message for the chip has at most 256 bytes on a board found on path B, 512 on another
  * VexaBridge board and 65535 on another Ardentis board.
  * Returns VEXA_OK, VEXA_NO_DEVICE, VEXA_BAD_BUFFER, VEXA_TOO_LONG, VEXA_BAD_REPORT_LENGTH,
- * VEXA_NO_ANSWER or, on a board found by way B, VEXA_NOT_ACKNOWLEDGED. */
+ * VEXA_NO_ANSWER or, on a board found on path B, VEXA_NOT_ACKNOWLEDGED. */
 VEXA_API int VEXA_CALL Vexa_SendCmd(int slot, const uint8_t* buffer, int length);
 
 /* ---- Firmware ------------------------------------------------------------------------------ */
