@@ -1,4 +1,6 @@
 // The host's commands, and the power states that they and the idle time-out lead to.
+#include <numeric>
+
 #include "tests/engine/rig/engine_test.h"
 
 namespace vexa::test {
@@ -147,6 +149,38 @@ TEST_P(Commands, TheMovementThresholdSilencesARestingFinger) {
   EXPECT_THAT(rig.take_reports(), SizeIs(1));
 }
 
+TEST_P(Commands, TheTrackLimitDecidesWhetherAFingerThatJumpsKeepsItsId) {
+  for (const auto& [limit, id] : {std::pair<uint16_t, int>{2000, 0}, {10, 1}}) {
+    Rig rig(kind());
+    rig.start();
+    rig.panel.place({finger(5, 5)});
+    rig.step(10);
+    rig.ask(command::set_track_limit, {limit});
+    rig.panel.place({finger(7, 5)});
+    rig.step(4);
+    EXPECT_EQ(rig.touches().at(0).id, id) << limit;
+  }
+}
+
+TEST_P(Commands, TheBaselineModeDecidesWhetherDriftIsFollowed) {
+  constexpr uint16_t fixed = 1;
+  constexpr uint16_t tracked = 3;
+  Rig rig(kind());
+  rig.start();
+  rig.ask(command::set_report_mode, {0});
+  standin::Conditions conditions = quiet_conditions();
+  conditions.baseline += 40;
+  rig.panel.set_conditions(conditions);
+  const auto mean_delta_in = [&](uint16_t mode) {
+    rig.ask(command::set_baseline_mode, {mode});
+    rig.step(64);
+    const std::vector<int16_t> pixels = pixels_of(rig.take_reports().back());
+    return std::abs(std::accumulate(pixels.begin(), pixels.end(), 0.0) / pixels.size());
+  };
+  EXPECT_NEAR(mean_delta_in(fixed), 40, 3);
+  EXPECT_LT(mean_delta_in(tracked), 30);
+}
+
 TEST_P(Commands, ANewBaselineAbsorbsWhatLiesOnThePanel) {
   Rig rig(kind());
   rig.start();
@@ -231,6 +265,13 @@ TEST_P(Idle, EndsWithACommand) {
   EXPECT_FALSE(rig.chip.idle());
   rig.take_baseline();
   EXPECT_TRUE(finds_a_finger(rig));
+}
+
+TEST_P(Idle, EndsWithAManufacturingTest) {
+  constexpr uint16_t sense_test_result = 0x80E3;
+  EXPECT_THAT(rig.ask(command::sense_test, {2}), ElementsAre(mode_report(active)));
+  EXPECT_FALSE(rig.chip.idle());
+  EXPECT_TRUE(rig.step_until(sense_test_result, 5));
 }
 
 TEST_P(Idle, EndsWithARequestForABaseline) {

@@ -9,6 +9,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::IsSupersetOf;
 using testing::StartsWith;
 
 constexpr size_t max_finger_word = 6;
@@ -46,6 +47,38 @@ TEST_P(Configuration, WhatAHostSavesBeforeInitIsWhatAFreshEngineRunsOn) {
   rig.start();
   EXPECT_TRUE(rig.record() == changed);
   EXPECT_THAT(rig.errors(), IsEmpty());
+}
+
+TEST_P(Configuration, AnImportBeforeAnyLoadKeepsWhatTheRecordDoesNotCarry) {
+  std::vector<uint32_t> record;
+  std::vector<uint8_t> saved_after_a_load;
+  {
+    Rig rig(kind());
+    ASSERT_EQ(rig.exports.load_config(rig.config.path().c_str()), 0);
+    record = rig.record();
+    record.at(max_finger_word) = 3;
+    ASSERT_EQ(set_config(rig, record), 0);
+    saved_after_a_load = file_of(rig);
+  }
+
+  Rig rig(kind());
+  EXPECT_EQ(set_config(rig, record), 0);
+  EXPECT_TRUE(file_of(rig) == saved_after_a_load);
+}
+
+TEST_P(Configuration, ALoadThatFailsSaysWhyAndKeepsTheRecord) {
+  Rig rig(kind());
+  rig.start();
+  const std::vector<uint32_t> record = rig.record();
+  for (const auto& [path, reason] :
+       {std::pair<std::string, std::string>{"absent.cfg", "can't load 'absent.cfg'"},
+        {std::string(256, 'x'), "configuration filename too long!"}}) {
+    EXPECT_EQ(rig.exports.load_config(path.c_str()), 1);
+    EXPECT_THAT(rig.errors(), IsSupersetOf({reason, {"Failed to parse tessell cfg file"}}));
+    rig.take_lines();
+  }
+  EXPECT_TRUE(rig.record() == record);
+  EXPECT_TRUE(finds_a_finger(rig));
 }
 
 TEST_P(Configuration, OnlyASaveThatSucceedsIsReported) {

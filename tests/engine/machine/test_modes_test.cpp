@@ -159,6 +159,18 @@ TEST_P(TestModes, ASinglePixelPassEndsWithTheAverage) {
   }
 }
 
+TEST_P(TestModes, TheEndlessSenseTestTakesExactlyFourWords) {
+  Rig rig(kind(), small_config(kind()));
+  rig.start();
+  EXPECT_THAT(rig.ask(command::single_sense_test, {2, 0, 0}), IsEmpty());
+  EXPECT_THAT(rig.ask(command::single_sense_test, {2, 0, 0, 0}), ElementsAre(Report{0x0121, 1, 5}));
+  rig.step(21);
+
+  const std::vector<Report> frames = rig.take_reports();
+  ASSERT_EQ(ids_of(frames), Words(20, report::frame));
+  EXPECT_THAT(std::abs(pixels_of(frames.back())[0]), near(coupling));
+}
+
 TEST_P(TestModes, TheEndlessDriveTestShowsAnOpenLineInItsPanelRow) {
   standin::Configuration config = small_config(kind());
   standin::Wiring wiring = config.wiring();

@@ -150,6 +150,20 @@ VEXA_TEST_ENGINES(SplitTuning, tessell2, tessell4);
 
 const Words plain_sweeps{channel_offset, tx_phase, cor_phase, offset_phase};
 
+using EarlyTuning = EngineTest;
+VEXA_TEST_ENGINES(EarlyTuning, tessell, tessell2, tessell4);
+
+TEST_P(EarlyTuning, ARequestDuringTheBringUpRunsAtItsEnd) {
+  Rig rig(kind(), small_config(kind()));
+  rig.chip.set_optimum(hidden);
+  rig.on_packet = [&](const Words& packet) {  // only the bring-up reads registers
+    if (packet[0] == command::read_registers) rig.send(command::full_tuning);
+  };
+  ASSERT_EQ(rig.init(), 0);
+  ASSERT_TRUE(rig.step_until(result_report + channel_offset, 1000));
+  EXPECT_THAT(rig.take_reports(), Contains(hidden_result(rig, channel_offset)));
+}
+
 TEST_P(Tuning, AFullTuningFindsTheHiddenValuesAndTouchesGoOn) {
   const std::vector<Report> reports = tune(rig, conditions(all_sweeps));
   expect_found(rig, reports, plain_sweeps);

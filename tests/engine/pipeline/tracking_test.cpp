@@ -99,6 +99,21 @@ TEST_F(Tracking, TheFirstTouchToSettleGetsTheLowestId) {
   EXPECT_THAT(settle({at(1000)}), ElementsAre(1));
 }
 
+TEST_F(Tracking, AFullHistoryVotesOnceAndOnlyForAnEraser) {
+  for (const ObjectClass seen : {ObjectClass::eraser, ObjectClass::palm}) {
+    tracker = {};
+    settings.classes = init_classifier_tables();
+    Track& first = debouncer.tracks[0];
+    for (int frame = 0; frame < max_history; ++frame) settle({at(1000)});
+    for (HistoryEntry& entry : first.record.history) entry.object_class = seen;
+    for (const bool votes : {true, false}) {
+      EXPECT_THAT(settle({at(1000)}), ElementsAre(0));
+      EXPECT_EQ(first.class_changed, votes && seen == ObjectClass::eraser);
+    }
+    EXPECT_EQ(first.track_class, seen == ObjectClass::eraser ? seen : ObjectClass::finger);
+  }
+}
+
 TEST(Snapping, SmoothsSlowTouchesAndCarriesSwipesToTheBorder) {
   const CompTable table{64};
   EdgeLimits edges{.y = {&table, 2559}, .x = {&table, 2559}};  // as many report units as the span
