@@ -235,6 +235,21 @@ TEST(Conditioning, WaterIsFlaggedAndOnlyTheFingerIsKeptOfAWetFrame) {
   EXPECT_EQ(bench.run(10).state->moisture, 0) << "beside a hand, a dip is no water";
 }
 
+TEST(Conditioning, BesideThreeTouchesItTakesAMostlyNegativeFrameToBeWet) {
+  for (const int drops : {1, 6}) {
+    TouchBench bench;
+    bench.start(unfiltered + "moisture_touch_limit = 10");
+    std::vector<Object> objects{finger(3, 3, 450), finger(3, 10, 450), finger(3, 16, 450)};
+    bench.panel.place(objects);
+    ASSERT_EQ(bench.run(8).touches.size(), 3u);
+    for (int drop = 0; drop < drops; ++drop) {
+      objects.push_back(water(12 + drop / 2 * 7, 5 + drop % 2 * 9));
+    }
+    bench.panel.place(objects);
+    EXPECT_EQ(bench.run(6).state->moisture, drops > 1) << drops;
+  }
+}
+
 TEST(Conditioning, AfterAnExcursionWaterIsNotJudgedForAWhile) {
   TouchBench bench;
   bench.start("check_noise_limit = 0");

@@ -177,6 +177,26 @@ TEST(TouchRecords, AFrameMayBringItsOwnBaselineExceptAfterANoiseScan) {
   EXPECT_EQ(bench.rig.process(frame).image(stage::delta)[bench.at(10, 5)], 1000);
 }
 
+TEST(TouchRecords, AFrequencyTableResetsTheContextOnlyBeforeTheFirstTouchScan) {
+  const auto table = [](uint32_t index) {
+    const ByteString items = joined({tagged(1, words({0, 0x00020001})), tagged(2, words({3}))});
+    const auto length = static_cast<uint32_t>(8 + items.size());
+    return tagged(0xA200, tagged(7, joined({words({length, index}), items})));
+  };
+  const auto moisture_after = [](bool scanned, const ByteString& sections) {
+    TouchBench bench;
+    bench.rig.start("moisture_touch_limit = 0");  // no decision of its own
+    if (scanned) bench.run();
+    TouchFrame frame = bench.chip.next_frame();
+    frame.more_sections = joined({sections, tagged(0xA300, tagged(0xFFFF0002, words({1})))});
+    bench.rig.process(frame);
+    return bench.run().state->moisture;
+  };
+  EXPECT_EQ(moisture_after(false, table(4)), 0);
+  EXPECT_EQ(moisture_after(false, table(5)), 1) << "there is no such entry";
+  EXPECT_EQ(moisture_after(true, table(4)), 1);
+}
+
 TEST(TouchCapture, TheFirstTwoStagesOfTheMaskAreCaptured) {
   TouchBench bench;
   bench.rig.capture(0x1FF);

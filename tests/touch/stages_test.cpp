@@ -224,6 +224,25 @@ TEST(SelfChannels, SwitchWithHysteresisDebounceAndSuppression) {
   EXPECT_EQ(channels.baselines[1], 3);
 }
 
+TEST(Drift, OnOneSideItNeedsEnoughNodesInFramesThatFollowEachOther) {
+  DriftConfig config{};
+  config.drift_level = 20;
+  config.activity_level = config.peak_limit = 300;
+  config.minimum_nodes = 64;
+  config.confirm_frames = 2;
+  for (const int16_t level : {-30, 30}) {
+    Picture whole(8, 8, std::vector<int16_t>(64, level));
+    Picture nearly = whole;
+    nearly.at(0, 0) = 0;
+    Drift drift{};
+    std::vector<bool> verdicts;
+    for (Picture* picture : {&whole, &nearly, &whole, &whole}) {
+      verdicts.push_back(detect_baseline_drift(drift, config, picture->image()));
+    }
+    EXPECT_THAT(verdicts, ElementsAre(false, false, false, true)) << level;
+  }
+}
+
 TEST(SelfProfile, TracksOnlyWhileAllOfItIsInsideTheBand) {
   SelfProfile profile(2);
   profile.values = {-20, 40};
