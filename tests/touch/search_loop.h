@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <utility>
+
 #include "ZNR50H/config/config_file.h"
 #include "ZNR50H/runtime/frame_dispatch.h"
 #include "standins/touch_chip/config_writer.h"
@@ -49,11 +51,13 @@ class SearchLoop {
   standin::TouchChip chip{panel};
   std::vector<int16_t> noise;  // what each frequency measures, on top of the panel's own
   bool obedient = true;
+  standin::ByteString replay;  // state records, for the next frame to carry
 
  private:
   std::string step() {
     standin::TouchFrame frame = chip.next_frame();
     if (frame.frequency < noise.size()) add_noise(frame, noise[frame.frequency]);
+    if (!replay.empty()) frame.more_sections = standin::tagged(0xA300, std::exchange(replay, {}));
     std::array<uint8_t, 8182> buffer;
     WireWriter out(buffer);
     process_queued_frame(processing_, frame.record(), out);

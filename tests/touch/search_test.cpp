@@ -52,6 +52,22 @@ TEST(FrequencySearch, SearchesAgainOnlyAfterTheIntervalOrWhenTheNoiseGrows) {
   EXPECT_EQ(loop.run(1), "n0");
 }
 
+TEST(FrequencySearch, GoesOnFromAReplayedState) {
+  using standin::tagged;
+  using standin::words;
+  const auto request_after = [](uint32_t target_noise, uint32_t state) {
+    SearchLoop loop;
+    loop.noise = {100, 150, 150, 150};
+    loop.run(7);
+    loop.replay = standin::joined({tagged(0xFFFF0000, words({500, target_noise, state})),
+                                   tagged(0xFFFF0001, {0, 0, 1, 0, 0, 0, 50, 0})});
+    return loop.run(1);
+  };
+  EXPECT_EQ(request_after(51, 0), ".");
+  EXPECT_EQ(request_after(50, 0), "n0") << "the noise is a margin of 50 above the target's";
+  EXPECT_EQ(request_after(51, 4), "n0") << "the state is that of a restart";
+}
+
 TEST(FrequencySearch, HoldsTheReportsUntilThreeGoodFramesOrABarePanel) {
   for (const bool lift : {false, true}) {
     SearchLoop loop(verifying);
