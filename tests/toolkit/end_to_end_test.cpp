@@ -80,12 +80,7 @@ void send_commands(Studio& studio) {
   }
 }
 
-void reset(Studio& studio) {
-  if (studio.has_engine()) return studio.ask(command::reset);
-  const Station& station = studio.station;
-  EXPECT_EQ(studio.bridge->load_touch_library(station.library.type, station.config_path.c_str()),
-            0);
-}
+void reset(Studio& studio) { studio.reset(); }
 
 void disconnect_and_connect(Studio& studio) {
   EXPECT_EQ(studio.bridge->disconnect(0), VEXA_OK);
@@ -121,7 +116,7 @@ TEST_P(EndToEnd, CommandsImportsResetsAndDisconnectsMayMeetWhileFramesFlow) {
 
     station.panel.lift();
     ASSERT_TRUE(station.board.wait_until_read());
-    reset(studio);
+    studio.reset();
     studio.take_baseline();
     EXPECT_TRUE(finds_a_finger(studio));
   }

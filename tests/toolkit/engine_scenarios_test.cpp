@@ -77,7 +77,7 @@ TEST_P(EngineScenario, AnImportIsSavedAndTakesEffectWithAReset) {
   record.at(max_finger_word) = 2;
   ASSERT_EQ(studio.import(record), 0);
 
-  studio.ask(command::reset);
+  studio.reset();
   studio.take_baseline();
   play(studio, fingers, 4);
   EXPECT_EQ(studio.touches().size(), 2u);
@@ -107,7 +107,7 @@ TEST_P(EngineScenario, TheFullSelfTestByInterruptFindsABadPixel) {
   EXPECT_THAT(verdicts, ElementsAre(0x0101, 0x0201, 0x0302));
   EXPECT_TRUE(digest.is_as_recorded());
 
-  studio.ask(command::reset);
+  studio.reset();
   studio.take_baseline();
   EXPECT_TRUE(finds_a_finger(studio));
   EXPECT_THAT(studio.errors(), IsEmpty());

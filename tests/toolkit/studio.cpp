@@ -15,6 +15,10 @@ constexpr uint32_t patience_ms = 30'000;
 constexpr int baseline_frames = 3;
 constexpr double touch_units_per_node = 100;
 
+// An engine waits five seconds for its chip, which a busy emulated machine can exceed. The bring-up
+// goes on regardless, and the reset command waits for it again.
+constexpr bool may_be_emulated = sizeof(void*) == 4;
+
 // The bridge's callbacks carry no context.
 Studio* current = nullptr;
 
@@ -57,11 +61,25 @@ void Studio::connect() {
                      log_callback, nullptr, data_callback);
   const int state = bridge->connect(0, nullptr, 0);
   require(state == VEXA_READY, "Vexa_Connect gave " + std::to_string(state));
+  start_library();
+  take_reports();
+}
 
+void Studio::start_library() {
   const char* path = station.config_path.c_str();
   const int result = has_engine() ? bridge->load_engine(station.library.type, 0, path)
                                   : bridge->load_touch_library(station.library.type, path);
+  if (result == VEXA_ENGINE_FAILED && may_be_emulated) return reset();
   require(result == VEXA_OK, "the library did not start: " + std::to_string(result));
+}
+
+void Studio::reset() {
+  if (!has_engine()) return start_library();
+  for (int attempts = may_be_emulated ? 6 : 1; attempts > 0; --attempts) {
+    ask(command::reset);
+    if (!reset_timed_out_.exchange(false)) return;
+  }
+  throw std::runtime_error("the chip did not come up");
 }
 
 void Studio::start() {
@@ -183,7 +201,9 @@ void VEXA_CALL Studio::data_callback(const uint8_t* data, int length) {
 
 void VEXA_CALL Studio::log_callback(const char* line) {
   const std::string_view text(line);
-  if (text.starts_with("Error|")) {
+  if (text == "Error|Tessell: Failed to reset!||") {
+    current->reset_timed_out_ = true;
+  } else if (text.starts_with("Error|")) {
     const platform::Guard guard(current->lock_);
     current->errors_.emplace_back(text);
   } else if (text == "-1|USB lost connection||") {

@@ -43,10 +43,12 @@ class Studio {
 
   bool has_engine() const { return station.library.engine.has_value(); }
 
-  // Connects to the board, and starts the station's library.
+  // Connects to the board, and starts the station's library. Forgets the reports so far.
   void connect();
   // connect(), then take_baseline().
   void start();
+  // An engine's reset command; a touch library is started again.
+  void reset();
   // The frames that lead from a start or a reset to the first that can show a touch.
   void take_baseline();
   // Pulls the cable, waits until the bridge has noticed, and plugs it in again.
@@ -76,6 +78,7 @@ class Studio {
   static void VEXA_CALL data_callback(const uint8_t* data, int length);
   static void VEXA_CALL log_callback(const char* line);
 
+  void start_library();
   void keep(Report report);
   void settle(uint64_t outputs_before);
   void await(const std::function<bool()>& condition, const char* what);
@@ -89,6 +92,7 @@ class Studio {
   std::atomic<uint64_t> output_count_ = 0;  // reports to the board
   std::atomic<bool> probing_ = false;
   std::atomic<bool> lost_ = false;
+  std::atomic<bool> reset_timed_out_ = false;
 };
 
 }  // namespace vexa::test
