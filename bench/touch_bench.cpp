@@ -40,7 +40,7 @@ std::vector<ByteString> record_frames(int rows, int columns) {
 
 bool run(const std::string& library, int rows, int columns, const std::string& changes) {
   std::vector<ByteString> packets = record_frames(rows, columns);
-  TouchRig rig(library);
+  test::TouchRig rig(library);
   const std::string size = format_text("rows = %d  columns = %d  y_extent = %d  x_extent = %d\n",
                                        rows, columns, 100 * rows, 100 * columns);
   if (rig.init(size + changes, receive) != TOUCH_OK) return false;

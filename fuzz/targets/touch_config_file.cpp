@@ -1,11 +1,10 @@
 #include "fuzz/targets/touch_config_file.h"
 
 #include <bit>
-#include <fstream>
-#include <sstream>
 
 #include "ZNR50H/config/schema.h"
 #include "common/fixed_point.h"
+#include "standins/files.h"
 #include "standins/touch_chip/config_writer.h"
 
 namespace vexa::fuzz {
@@ -28,9 +27,7 @@ uint32_t read_tag(Step& step) {
 }
 
 ByteString sample_parameters() {
-  std::ostringstream source;
-  source << std::ifstream(VEXA_TOUCH_SAMPLE).rdbuf();
-  return standin::compile_parameter_tree(source.str());
+  return standin::compile_parameter_tree(standin::read_text(VEXA_TOUCH_SAMPLE));
 }
 
 ByteString scalar_element(uint32_t id, const ElementShape& shape, Step& step) {

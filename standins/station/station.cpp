@@ -1,9 +1,7 @@
 #include "standins/station/station.h"
 
-#include <stdexcept>
-
-#include "platform/file.h"
 #include "platform/process.h"
+#include "standins/files.h"
 #include "standins/touch_chip/config_writer.h"
 
 namespace vexa::standin {
@@ -26,17 +24,6 @@ std::optional<Configuration> engine_config_of(const ProcessingLibrary& library,
   return config;
 }
 
-void install_touch_config(const std::string& path, const ConfigChanges& changes) {
-  using platform::FileResult;
-  std::vector<uint8_t> source;
-  if (platform::read_file(platform::host_directory() + "touch_sample.txt", source) !=
-          FileResult::ok ||
-      platform::replace_file(path, compile_touch_config(std::string(source.begin(), source.end()) +
-                                                        changes.touch_source)) != FileResult::ok) {
-    throw std::runtime_error("cannot make " + path);
-  }
-}
-
 }  // namespace
 
 Station::Station(const ProcessingLibrary& processing_library, const BoardModel& board_model,
@@ -50,7 +37,7 @@ Station::Station(const ProcessingLibrary& processing_library, const BoardModel& 
       board(model) {
   panel.set_conditions({.baseline_spread = 10, .noise_rms = 2});
   if (!engine_config) {
-    install_touch_config(config_path, changes);
+    write_bytes(config_path, compile_touch_config(sample_touch_source() + changes.touch_source));
     touch_chip_.emplace(panel);
     return;
   }

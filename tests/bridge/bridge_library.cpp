@@ -9,7 +9,7 @@
 namespace vexa::test {
 namespace {
 
-void require(bool condition, const char* what) {
+void require_or_abort(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "Bridge is not usable: %s\n", what);
   std::abort();
@@ -21,7 +21,7 @@ void bind(const platform::Module& module, Result(VEXA_CALL*& function)(Arguments
           const char* name) {
   const std::string exported =
       sizeof(void*) == 4 ? format_text("_%s@%zu", name, 4 * sizeof...(Arguments)) : name;
-  require(module.bind(function, exported.c_str()), exported.c_str());
+  require_or_abort(module.bind(function, exported.c_str()), exported.c_str());
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ BridgeLibrary::BridgeLibrary() {
   bind(module, check_compatibility, "Vexa_CheckTLCompatibility");
   bind(module, load_config, "Vexa_LoadTLConfig");
   bind(module, draw_image, "DrawImage");
-  require(standin::attach_boards(), "the boards cannot be attached");
+  require_or_abort(standin::attach_boards(), "the boards cannot be attached");
 }
 
 }  // namespace vexa::test

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "common/format.h"
-#include "platform/file.h"
 #include "platform/process.h"
+#include "standins/files.h"
 
 namespace vexa::test {
 namespace {
@@ -32,9 +32,8 @@ testing::AssertionResult Digest::is_as_recorded() {
                   testing::UnitTest::GetInstance()->current_test_info()->name());
   std::printf("digest: %s\n", line.c_str());
 
-  std::vector<uint8_t> recorded;
-  platform::read_file(platform::host_directory() + "digests.txt", recorded);
-  if (std::string(recorded.begin(), recorded.end()).find(line + '\n') != std::string::npos) {
+  const std::string recorded = standin::read_text(platform::host_directory() + "digests.txt");
+  if (recorded.find(line + '\n') != recorded.npos) {
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure()

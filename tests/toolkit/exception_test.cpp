@@ -27,7 +27,7 @@ TEST(EngineCallback, ThatThrowsIsLoggedAndTheEngineCanStartAgain) {
 
 TEST(TouchCallback, ThatThrowsLeavesTheWorkerRunning) {
   std::atomic<bool> armed = true;
-  standin::TouchBench bench;
+  TouchBench bench;
   bench.rig.on_packet = [&](Bytes) { throw_once(armed); };
   bench.start();
   EXPECT_EQ(bench.run().number, 2u);

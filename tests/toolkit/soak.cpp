@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "tests/require.h"
 #include "tests/toolkit/studio.h"
 #include "tests/toolkit/usage.h"
 
@@ -25,10 +26,6 @@ constexpr uint16_t never_idle = 3;     // and its operating mode
 // Longer than any 16-bit counter can count.
 constexpr uint64_t frames_of_a_scene = 70'000;
 constexpr int64_t heap_tolerance = 64 * 1024;
-
-void require(bool condition, const char* failure) {
-  if (!condition) throw std::runtime_error(failure);
-}
 
 // Scenes take turns: a bare panel, a resting finger, taps, and two fingers that wander.
 std::vector<Object> objects_at(uint64_t frame) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/fixed_point.h"
+#include "tests/require.h"
 #include "vexa/touch.h"
 
 namespace vexa::test {
@@ -21,10 +22,6 @@ constexpr bool may_be_emulated = sizeof(void*) == 4;
 
 // The bridge's callbacks carry no context.
 Studio* current = nullptr;
-
-void require(bool condition, const std::string& failure) {
-  if (!condition) throw std::runtime_error(failure);
-}
 
 }  // namespace
 

@@ -3,7 +3,10 @@
 
 #include "tests/touch/touch_fixture.h"
 
-namespace vexa::standin {
+namespace vexa::test {
+
+using namespace standin;
+
 namespace {
 
 using testing::Each;
@@ -310,4 +313,4 @@ TEST(TemporalFilter, ZNR50SProcessesOneFrameOfEachBlock) {
 }
 
 }  // namespace
-}  // namespace vexa::standin
+}  // namespace vexa::test

@@ -6,7 +6,10 @@
 #include "standins/touch_chip/config_writer.h"
 #include "tests/touch/touch_fixture.h"
 
-namespace vexa::standin {
+namespace vexa::test {
+
+using namespace standin;
+
 namespace {
 
 using testing::ElementsAre;
@@ -212,4 +215,4 @@ TEST(TouchExports, CommandsAndRestartsMayComeWhileFramesFlow) {
 }
 
 }  // namespace
-}  // namespace vexa::standin
+}  // namespace vexa::test

@@ -3,7 +3,10 @@
 
 #include "tests/touch/touch_fixture.h"
 
-namespace vexa::standin {
+namespace vexa::test {
+
+using namespace standin;
+
 namespace {
 
 using testing::Each;
@@ -298,4 +301,4 @@ TEST(TouchRecords, NoDamagedRecordStopsTheWorker) {
 }
 
 }  // namespace
-}  // namespace vexa::standin
+}  // namespace vexa::test

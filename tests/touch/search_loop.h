@@ -10,7 +10,6 @@
 #include "ZNR50H/runtime/frame_dispatch.h"
 #include "standins/touch_chip/config_writer.h"
 #include "standins/touch_chip/touch_chip.h"
-#include "tests/touch/touch_rig.h"
 
 namespace vexa::touch {
 

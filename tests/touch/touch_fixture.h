@@ -6,7 +6,7 @@
 #include "standins/touch_chip/touch_chip.h"
 #include "tests/touch/touch_rig.h"
 
-namespace vexa::standin {
+namespace vexa::test {
 
 // The bits of the capture mask.
 namespace stage {
@@ -26,7 +26,8 @@ struct TouchBench {
   static constexpr int at(int row, int column) { return row * columns + column; }
 
   // The panel starts without noise, so that a test can expect exact values.
-  explicit TouchBench(const std::string& library = "ZNR50H", const TouchChipSettings& settings = {})
+  explicit TouchBench(const std::string& library = "ZNR50H",
+                      const standin::TouchChipSettings& settings = {})
       : rig(library), chip(panel, settings) {
     panel.set_conditions({.baseline = 1000, .baseline_spread = 20});
   }
@@ -45,8 +46,8 @@ struct TouchBench {
   }
 
   TouchRig rig;
-  Panel panel{rows, columns};
-  TouchChip chip;
+  standin::Panel panel{rows, columns};
+  standin::TouchChip chip;
 };
 
-}  // namespace vexa::standin
+}  // namespace vexa::test

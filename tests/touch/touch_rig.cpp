@@ -1,22 +1,20 @@
 #include "tests/touch/touch_rig.h"
 
-#include <stdexcept>
-
 #include "platform/process.h"
 #include "standins/files.h"
 #include "standins/touch_chip/config_writer.h"
 #include "standins/touch_chip/record_ids.h"
+#include "tests/require.h"
 
-namespace vexa::standin {
+namespace vexa::test {
+
+using namespace standin;
+
 namespace {
 
 constexpr uint32_t patience_ms = 60'000;
 
 TouchRig* current_rig = nullptr;
-
-void require(bool condition, const char* failure) {
-  if (!condition) throw std::runtime_error(failure);
-}
 
 }  // namespace
 
@@ -114,4 +112,4 @@ void VEXA_CALL TouchRig::log_callback(const char* line) {
   current_rig->log_lines_.emplace_back(line);
 }
 
-}  // namespace vexa::standin
+}  // namespace vexa::test

@@ -10,11 +10,14 @@
 
 #include "platform/module.h"
 #include "platform/sync.h"
-#include "standins/touch_chip/config_writer.h"
 #include "standins/touch_chip/frame_report.h"
 #include "vexa/touch.h"
 
-namespace vexa::standin {
+namespace vexa::test {
+
+using standin::ByteString;
+using standin::FrameReport;
+using standin::TouchFrame;
 
 class TouchRig {
  public:
@@ -61,4 +64,4 @@ class TouchRig {
   std::vector<std::string> log_lines_;
 };
 
-}  // namespace vexa::standin
+}  // namespace vexa::test

@@ -4,7 +4,10 @@
 
 #include "tests/touch/touch_fixture.h"
 
-namespace vexa::standin {
+namespace vexa::test {
+
+using namespace standin;
+
 namespace {
 
 // In node pitches.
@@ -211,4 +214,4 @@ TEST(BlockAveraging, UnderNoiseOnlyTheLastFrameOfEachBlockReportsTheFinger) {
 }
 
 }  // namespace
-}  // namespace vexa::standin
+}  // namespace vexa::test

@@ -1,7 +1,6 @@
 // What the tests expect of each engine.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <iosfwd>
 
@@ -68,8 +67,6 @@ inline constexpr EngineKind tessell4{
     .has_gain_scan = true,
     .heeds_reset_bit = true,
 };
-
-inline constexpr std::array all_engines{tessell, tessell2, tessell4};
 
 std::ostream& operator<<(std::ostream& stream, const EngineKind& kind);
 

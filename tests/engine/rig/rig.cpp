@@ -6,6 +6,7 @@
 
 #include "common/fixed_point.h"
 #include "platform/clock.h"
+#include "tests/require.h"
 
 namespace vexa::test {
 namespace {
@@ -48,8 +49,8 @@ Rig::Rig(const EngineKind& engine_kind, const standin::Configuration& configurat
                      module_.bind(exports.ctrl, "Tessell_Ctrl") &&
                      module_.bind(exports.check_compatibility, "Tessell_CheckTLCompatibility") &&
                      module_.bind(exports.load_config, "Tessell_LoadTLConfig");
-  if (!bound) throw std::runtime_error(std::string("cannot load ") + kind.name);
-  if (current) throw std::runtime_error("there is a rig already");
+  require(bound, std::string("cannot load ") + kind.name);
+  require(!current, "there is a rig already");
   panel.set_conditions(quiet_conditions());
   config.install();
   current = this;
@@ -152,8 +153,7 @@ void Rig::settle_since(uint64_t packets_before) {
 void Rig::await(const std::function<bool()>& condition, const std::string& what) {
   const uint64_t deadline = platform::milliseconds() + patience_ms;
   while (!condition()) {
-    if (platform::milliseconds() >= deadline)
-      throw std::runtime_error("waited in vain for " + what);
+    require(platform::milliseconds() < deadline, "waited in vain for " + what);
     progress_.wait(patience_ms);
   }
 }
