@@ -180,14 +180,14 @@ void detect_touches(DetectionState& state, RegionShapeClassifier& classifier,
   drop_run_above_a_touch(segmentation, state.candidates);
 }
 
-bool debounce_flag(DebounceFlag& flag, bool input) {
-  if (input == flag.state) {
-    flag.counter = 0;
-  } else if (++flag.counter > (input ? flag.on_frames : flag.off_frames)) {
-    flag.state = input;
-    flag.counter = 0;
+bool debounce_flag(DebounceFlag& debounced, bool input) {
+  if (input == debounced.state) {
+    debounced.counter = 0;
+  } else if (++debounced.counter > (input ? debounced.on_frames : debounced.off_frames)) {
+    debounced.state = input;
+    debounced.counter = 0;
   }
-  return flag.state;
+  return debounced.state;
 }
 
 }  // namespace vexa::touch

@@ -45,6 +45,6 @@ struct DebounceFlag {
   bool state = false;
 };
 
-bool debounce_flag(DebounceFlag& flag, bool input);
+bool debounce_flag(DebounceFlag& debounced, bool input);
 
 }  // namespace vexa::touch

@@ -53,11 +53,11 @@ Position smooth_position(SmoothedTouch& touch, Position position) {
 }  // namespace
 
 Position blend_position(Position old, Position fresh, int strength) {
-  constexpr int fraction_bits = 12;  // a third is 1365 / 4096
+  constexpr int factor_bits = 12;  // a third is 1365 / 4096
   const int total_weight = strength + 1;
   const int halvings = std::countr_zero(static_cast<unsigned>(total_weight));
-  const int64_t factor = (1 << fraction_bits) / (total_weight >> halvings);
-  const int shift = fraction_bits + halvings;
+  const int64_t factor = (1 << factor_bits) / (total_weight >> halvings);
+  const int shift = factor_bits + halvings;
   const auto blend = [&](int64_t old_value, int64_t new_value) {
     return wrap32(((new_value + strength * old_value) * factor + (1 << shift) / 2) >> shift);
   };
