@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/windows/handle.h"
 
 namespace vexa::platform {
@@ -14,6 +16,11 @@ PAPCFUNC system_procedure(const char* name) {
   return reinterpret_cast<PAPCFUNC>(reinterpret_cast<void (*)()>(address));
 }
 
+// Looked up at the load: a look-up takes the loader lock, and whoever starts a thread may hold a
+// lock that an unloader is waiting for.
+const PAPCFUNC set_event = system_procedure("SetEvent");
+const PAPCFUNC exit_thread = system_procedure("ExitThread");
+
 }  // namespace
 
 ThreadId current_thread_id() { return GetCurrentThreadId(); }
@@ -24,21 +31,20 @@ struct Thread::Native {
   std::function<void()> body;
   Handle thread;
   DWORD id = 0;
+  std::atomic<bool> begun = false;
   Handle alive = create_event();
   Handle finished = create_event();
-  PAPCFUNC set_event = system_procedure("SetEvent");
-  PAPCFUNC exit_thread = system_procedure("ExitThread");
 
   static DWORD WINAPI run(void* argument) {
     Native& self = *static_cast<Native*>(argument);
+    self.begun = true;
     SetEvent(self.alive.get());
     self.body();
 
     // This module may be unmapped the moment `finished` is set, so not even a return instruction
     // may follow. The system sets the event and ends the thread from inside the alertable sleep.
-    QueueUserAPC(self.set_event, GetCurrentThread(),
-                 reinterpret_cast<ULONG_PTR>(self.finished.get()));
-    QueueUserAPC(self.exit_thread, GetCurrentThread(), 0);
+    QueueUserAPC(set_event, GetCurrentThread(), reinterpret_cast<ULONG_PTR>(self.finished.get()));
+    QueueUserAPC(exit_thread, GetCurrentThread(), 0);
     for (;;) SleepEx(INFINITE, TRUE);
   }
 };
@@ -50,6 +56,10 @@ Thread::~Thread() {
   if (native_->id == GetCurrentThreadId()) {
     // The thread is destroying its own object, and still needs what it was started with.
     static_cast<void>(native_.release());
+  } else if (!native_->begun) {
+    // It is waiting for the loader lock, which ending it by force would leave broken. A procedure
+    // that is queued now runs before the thread's first instruction in this module.
+    QueueUserAPC(exit_thread, native_->thread.get(), 0);
   } else {
     TerminateThread(native_->thread.get(), 1);
     WaitForSingleObject(native_->thread.get(), last_wait_ms);

@@ -96,6 +96,20 @@ TEST(Module, UnloadingStopsTheThreadPromptlyAndForgetsTheState) {
   }
 }
 
+TEST(Module, UnloadingOutlivesAThreadThatIsOnlyStarting) {
+  unload_count = 0;
+  Module library("ProbeA.dll");
+  decltype(&Probe_StartLate) start_late = nullptr;
+  ASSERT_TRUE(library.bind(start_late, "Probe_StartLate"));
+  ASSERT_EQ(start_probe(library, false), 1);
+  start_late();
+  library = {};
+  EXPECT_EQ(unload_count, 1);
+
+  library = Module("ProbeA.dll");
+  EXPECT_EQ(start_probe(library, false), 1);
+}
+
 TEST(File, ReplacementIsWholeOrNotAtAll) {
   const std::string path = host_directory() + "replaced.bin";
   const std::vector<uint8_t> first(10000, '\n');

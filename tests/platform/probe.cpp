@@ -13,6 +13,8 @@ struct Probe {
   platform::Event wake;
   std::atomic<bool> stop = false;
   void (*unloaded)() = nullptr;
+  std::atomic<bool> starts_late = false;
+  platform::Thread late_thread;
   platform::Thread thread;
 };
 
@@ -23,6 +25,7 @@ void work(bool busy) {
   while (!probe->stop) {
     if (!busy) probe->wake.wait();
   }
+  if (probe->starts_late) static_cast<void>(probe->late_thread.start([] {}));
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ void on_library_load() { probe.create(); }
 void on_library_unload() {
   probe->stop = true;
   probe->wake.set();
-  if (probe->thread.join(5000) && probe->unloaded) {
+  if (probe->thread.join(20'000) && probe->unloaded) {
     const platform::Guard guard(probe->lock);
     probe->unloaded();
   }
@@ -53,3 +56,5 @@ int VEXA_CALL Probe_Start(void (*unloaded)(), int busy) {
   if (!probe->thread.started() && !probe->thread.start([busy] { vexa::work(busy); })) return -1;
   return ++vexa::call_count();
 }
+
+void VEXA_CALL Probe_StartLate() { vexa::probe->starts_late = true; }
