@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The Debian packages that each kind of work needs. Sourced by the other scripts.
 
-native_packages=(g++ cmake ninja-build googletest libbenchmark-dev)
+native_packages=(g++ cmake ninja-build googletest)
 wine_packages=(wine wine64 fonts-wine)
 
 # packages_for PRESET
