@@ -90,7 +90,8 @@ TEST_P(Commands, UnknownOrIncompleteOnesAreRefusedAndChangeNothing) {
              command::set_operating_mode, command::set_sensitivity, command::set_frame_rates,
              command::set_baseline_mode, command::set_frequency, command::set_track_limit,
              command::set_movement_threshold, command::gain_scan, command::set_idle_timeout,
-             command::set_water_rejection, command::full_tuning, command::tuning}) {
+             command::set_water_rejection, command::full_tuning, command::tuning,
+             command::power_chip}) {
     EXPECT_EQ(rig.ask(id), refused) << id;
   }
   const std::pair<uint16_t, Words> out_of_range[] = {
@@ -99,6 +100,7 @@ TEST_P(Commands, UnknownOrIncompleteOnesAreRefusedAndChangeNothing) {
       {command::set_frequency, {4001}},
       {command::tuning, {0xFF, 2000, 8, 3}},
       {command::tuning, {0xCA, 2000, 8, 3, 1, 500, 0}},
+      {command::power_chip, {0x0121}},
   };
   for (const auto& [id, words] : out_of_range) EXPECT_EQ(rig.ask(id, words), refused) << id;
   for (const uint16_t id :
