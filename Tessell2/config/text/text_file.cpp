@@ -59,12 +59,12 @@ int load_config_file(Cipher& cipher, const std::string& path, Settings& settings
       decipher_config_section(cipher, std::string_view(text).substr(*block));
   if (!deciphered) return fail(load_failed, "Decryption failed!!");
 
-  // The readable head comes second, so that what a person edits there holds.
+  // The readable head comes second, so that what a person edits there holds. Each part is read,
+  // whether or not the other fails.
   text.resize(*block);
-  if (parse_into(settings, std::move(*deciphered)) != 0 ||
-      parse_into(settings, std::move(text)) != 0) {
-    return fail(load_failed, "Parse error!");
-  }
+  const int block_result = parse_into(settings, std::move(*deciphered));
+  const int head_result = parse_into(settings, std::move(text));
+  if (block_result != 0 || head_result != 0) return fail(load_failed, "Parse error!");
   return 0;
 }
 

@@ -120,6 +120,14 @@ TEST_F(TextFile, TheReadableHeadOverridesTheBlockAndSharesNoSectionWithIt) {
     EXPECT_EQ(touch.X_Range, 3);
     EXPECT_EQ(touch.Y_Range, 2);
   }
+
+  // A block that fails to parse does not keep the head from being read, nor the head the block.
+  restart();
+  EXPECT_EQ(load("[touch_config]\nX_Range=3\n}" + block_of("[touch_config]\nY_Range=2\n}")), -1);
+  EXPECT_THAT(take_errors(), ElementsAre(testing::StartsWith("Unexpected '}'"),
+                                         testing::StartsWith("Unexpected '}'"), "Parse error!"));
+  EXPECT_EQ(touch.X_Range, 3);
+  EXPECT_EQ(touch.Y_Range, 2);
 }
 
 TEST_F(TextFile, ADamagedFileSaysWhatIsWrong) {
