@@ -68,8 +68,8 @@ RegionLinks link_regions_across_levels(SegmentationModule& segmentation, int ref
 
   if (level <= reference_level) {
     const Node peak = region_statistics(segmentation, reference_level)[reference_region].peak_node;
-    const int parent = segmentation.region_at(level, peak.row, peak.column);
-    if (parent < max_linked_regions) links.push(low8(parent));
+    // Only the regions that it links from need be among the first of their level.
+    links.push(low8(segmentation.region_at(level, peak.row, peak.column)));
     return links;
   }
   const auto regions = region_statistics(segmentation, level);

@@ -115,6 +115,15 @@ TEST(Regions, ShareTheReferenceLevelByTheirOwnSize) {
   EXPECT_THAT(shares(0), ElementsAre(FieldsAre(6, 5250)));
   EXPECT_THAT(shares(7), ElementsAre(FieldsAre(4, 3938), FieldsAre(2, 1313)));
   EXPECT_EQ(peak_plus_neighbours(frame, 0, 0), 1700 + 1300 + 300);
+
+  // Specks that only the lowest level holds put the finger's region there after the 35th.
+  std::vector<int16_t> specks(80);
+  for (int column = 0; column < 72; column += 2) specks[column] = 150;
+  specks[74] = 1700;
+  specks[75] = 1300;
+  create_segmentation(frame, 80, 1);
+  run_segmentation(frame, specks, to_signal(100), to_signal(1700));
+  EXPECT_THAT(shares(0).back(), FieldsAre(2, 3000));
 }
 
 using Detection = ProcessorTest;
