@@ -39,15 +39,17 @@ bool hovers(const Blob& blob, const FrameLevels& levels, const TouchConfig& conf
   return blob.peak <= config.HoverLiftPeak_Thd[size];
 }
 
-int16_t centroid(uint32_t moment, int32_t energy, const Axis& axis) {
+// From the finger's tables, whichever tables the sensitivity has made current.
+int16_t centroid(uint32_t moment, int32_t energy, const CompTable& finger_table) {
   return wrap16((int64_t{moment} * pitch << variant::moment_shift) / energy +
-                axis.table->start_value);
+                finger_table.start_value);
 }
 
-Position locate(const Blob& blob, PixelGrid grid, const EdgeLimits& edges, uint8_t mtc_bitmap) {
-  Position position{.y = centroid(blob.row_moment, blob.energy, edges.y),
-                    .x = centroid(blob.col_moment, blob.energy, edges.x)};
-  interpolate_peak_position(position, edges, grid, mtc_bitmap);
+Position locate(const Blob& blob, PixelGrid grid, const EdgeLimits& edges,
+                const TouchConfig& config) {
+  Position position{.y = centroid(blob.row_moment, blob.energy, config.comp_y_finger),
+                    .x = centroid(blob.col_moment, blob.energy, config.comp_x_finger)};
+  interpolate_peak_position(position, edges, grid, config.MTC_bitmap);
   return {.y = linearize_edge_coordinate(position.y, edges.y),
           .x = linearize_edge_coordinate(position.x, edges.x)};
 }
@@ -64,7 +66,7 @@ TouchList build_touch_list(const BlobList& blobs, PixelGrid grid, const FrameLev
     if (low32(blob.energy) < least_energy || blob.peak <= peak_to_pass) continue;
     if (hovers(blob, levels, config)) continue;
     touches.push({.id = low8(touches.size()),
-                  .position = locate(blob, grid, edges, config.MTC_bitmap),
+                  .position = locate(blob, grid, edges, config),
                   .energy = low16(std::min(blob.energy, max_touch_energy)),
                   .pixel_count = blob.pixel_count});
   }

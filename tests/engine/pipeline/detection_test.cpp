@@ -182,9 +182,19 @@ TEST_F(Positions, AWholeHandIsReportedWhereItIs) {
   BlobList blobs;
   blobs.push(
       {.peak = 9000, .energy = 2'000'000, .row_moment = 20'000'000, .col_moment = 60'000'000});
-  const Touch touch = build_touch_list(blobs, picture.grid(), {}, edges, {})[0];
+  const TouchConfig config{.comp_x_finger = table, .comp_y_finger = table};
+  const Touch touch = build_touch_list(blobs, picture.grid(), {}, edges, config)[0];
   EXPECT_EQ(touch.position.x, 30 * pitch + 64);
   EXPECT_EQ(touch.energy, 20'000);
+}
+
+TEST_F(Positions, CentroidsStartWhereTheFingerTablesSayEvenWhileThePensAreCurrent) {
+  BlobList blobs;
+  blobs.push({.peak = 900, .energy = 900, .row_moment = 900 * 10, .col_moment = 900 * 20});
+  const TouchConfig config{.comp_x_finger = {32}, .comp_y_finger = {32}};
+  const Touch touch = build_touch_list(blobs, picture.grid(), {}, edges, config)[0];
+  EXPECT_EQ(touch.position.y, 10 * pitch + 32);
+  EXPECT_EQ(touch.position.x, 20 * pitch + 32);
 }
 
 }  // namespace
