@@ -11,18 +11,19 @@ inline constexpr int class_count = 6;  // those that have ranges
 inline constexpr std::array<const char*, class_count + 1> class_names{
     "HOVER", "STYLUS", "FINGER", "PALM", "ERASER", "WATER", "NO_MATCH"};
 
-// What is measured of a blob, in this order:
-//   0  Peak Value
-//   1  Energy Value
-//   2  Number of PIXELS in blob
-//   3  ratio of Energy to base area
-//   4  ratio of Energy to Peak Value
-//   5  likeness of shape to letter L
-//   6  sum of square of each pixel in blob
-//   7  ratio of sum of energy squared to sum of energy of pixels in blob
-//   8  ratio of the peak to the average of the rest
-//   9  ratio of the peak to the 8 adjacent pixels
+// What is measured of a blob, in this order, as the table describes each range.
 inline constexpr int feature_count = 10;
+inline constexpr std::array<const char*, feature_count> feature_descriptions{
+    "Peak Value",
+    "Energy Value",
+    "Number of PIXELS in blob",
+    "ratio of Energy to base area",
+    "ratio of Energy to Peak Value",
+    "likeness of shape to letter L",
+    "sum of square of each pixel in blob",
+    "ratio of sum of energy squared to sum of energy of pixels in blob",
+    "ratio of the peak to the average of the rest",
+    "ratio of the peak to the 8 adjacent pixels"};
 using FeatureVector = std::array<int32_t, feature_count>;
 
 // Both bounds belong to the range.
