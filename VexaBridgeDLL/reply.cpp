@@ -15,10 +15,12 @@ void ReplyMailbox::expect(ReplyCode code) {
 }
 
 std::optional<ReplyReport> ReplyMailbox::wait(uint32_t timeout_ms) {
-  arrived_.wait(timeout_ms);
+  const bool arrived = arrived_.wait(timeout_ms);
   const Guard guard(lock_);
   // The board answers in order: whatever it still owes from before this reply is lost.
   if (copy_) checksums_owed_ = 0;
+  // A checksum that came while an earlier one was still owed may well be that earlier one.
+  if (!arrived && awaited_ == ReplyCode::checksum) copy_.reset();
   awaited_ = ReplyCode::none;
   return copy_;
 }

@@ -45,7 +45,8 @@ class ReplyMailbox {
   ReplyCode awaited_ = ReplyCode::none;
   std::optional<ReplyReport> copy_;
   // A checksum does not say which range it is of, so one that comes after its time-out would pass
-  // for the next. While more than one is owed, a wait runs on for the last.
+  // for the next. While more than one is owed, a wait runs on for the last, and gives nothing if
+  // that does not come.
   uint32_t checksums_owed_ = 0;
 };
 

@@ -100,7 +100,7 @@ int hid_read_feature_reply(DeviceSlot& slot, uint8_t key, MutableBytes buffer) {
     if (feature.key == 0 || (feature.key == key && !feature.whole)) return VEXA_NO_FEATURE;
     if (feature.key != key || feature.part.empty()) {
       if (++skipped > max_skipped_features) return VEXA_NO_FEATURE;
-      continue;
+      continue;  // to the test below: before the first part, the call ends with 0
     }
     total = feature.total;
     if (total > buffer.size()) return VEXA_BAD_BUFFER;

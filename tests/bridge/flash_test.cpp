@@ -89,6 +89,21 @@ TEST_F(Flash, ALateChecksumNeverPassesForTheNext) {
     board->hold(false);
   }));
   EXPECT_EQ(bridge->read_flash_crc(0, 0, 2), flash_checksum(board->flash(0, 2)));
+  releaser.join();
+
+  // The first reply arrives while the second is awaited, and the second too late.
+  board->watch({});
+  board->hold(true);
+  EXPECT_EQ(bridge->read_flash_crc(0, 0, 3), 0);
+  board->watch([&](Bytes) {
+    board->hold(false);
+    board->hold(true);
+  });
+  EXPECT_EQ(bridge->read_flash_crc(0, 0, 4), 0);
+  board->watch({});
+  board->hold(false);
+  board->wait_until_read();
+  EXPECT_EQ(bridge->read_flash_crc(0, 0, 5), flash_checksum(board->flash(0, 5)));
 }
 
 }  // namespace

@@ -44,13 +44,16 @@ TEST_F(Traffic, EachBoardTakesMessagesUpToItsLimit) {
 
 TEST_F(Traffic, AnAcknowledgeIsAskedForThreeTimes) {
   start({.path_b = true});
-  for (const int good_try : {3, 4}) {
-    int tries = 0;
-    board->tamper([&](Buffer& report) {
-      report = bytes(++tries == good_try ? "01 00 C4 00 01 01" : "01 00 00");
-    });
-    EXPECT_EQ(command(bytes("01 02")), good_try == 3 ? 0 : -11);
-    EXPECT_EQ(tries, 3);
+  // Neither an empty feature report nor one of another key is an acknowledge, and each ends a try.
+  for (const char* nothing : {"01 00 00", "01 00 55 00 01 01"}) {
+    for (const int good_try : {3, 4}) {
+      int tries = 0;
+      board->tamper([&](Buffer& report) {
+        report = bytes(++tries == good_try ? "01 00 C4 00 01 01" : nothing);
+      });
+      EXPECT_EQ(command(bytes("01 02")), good_try == 3 ? 0 : -11) << nothing;
+      EXPECT_EQ(tries, 3) << nothing;
+    }
   }
 }
 
