@@ -201,6 +201,7 @@ void finish_cli_test(Engine& engine, const Test& test) {
 
   // The set-up of an OFFSET pass stays, for the TEST pass that the host will ask for next.
   if (!engine.chip.offset_flag) engine.chip.*test.setup_done = false;
+  engine.chip.offset_flag = true;  // as it is between tests
   engine.machine.unfinished_setup.reset();
   clear_pending_test(engine.machine.requests);
 }
@@ -243,7 +244,7 @@ void finish_self_test_pass(Engine& engine, const Test& test) {
   switch (test.kind) {
     case TestKind::drive: return begin_pass(engine, EngineState::sense_test, Pass::offset);
     case TestKind::sense: return begin_pass(engine, EngineState::pixel_test, Pass::offset);
-    case TestKind::pixel: return run_init1(engine);
+    case TestKind::pixel: engine.chip.offset_flag = true; return run_init1(engine);
   }
 }
 

@@ -116,6 +116,7 @@ TEST_P(TestModes, ASingleLinePassReportsItsFramesAndTheirAverage) {
       {command::drive_offset, {3}, 0x80E0, 0, 0},
       {command::drive_test, {3}, 0x80E1, 0xAAAA, coupling / 2},
       {command::drive_test, {3, 0x5555}, 0x80E1, 0x5555, -coupling / 2},
+      {command::drive_offset, {1}, 0x80E0, 0, 0},
   };
   const int frame_sign = kind().chip == ChipKind::nr50 ? -1 : 1;
   Rig rig(kind(), small_config(kind()));
@@ -123,16 +124,21 @@ TEST_P(TestModes, ASingleLinePassReportsItsFramesAndTheirAverage) {
 
   for (const auto& pass : passes) {
     SCOPED_TRACE(pass.result_id);
+    const int frames = pass.words[0];
     rig.ask(pass.command, pass.words);
-    rig.step(2);
+    rig.step();                           // sets the pass up
     deliver_frame(rig, pixel_count - 1);  // too short to count
-    rig.step(2);
+    rig.step(frames);
     const std::vector<Report> reports = rig.take_reports();
-    ASSERT_THAT(ids_of(reports), ElementsAre(report::frame, report::frame, pass.result_id));
-    EXPECT_THAT(pixels_of(reports[1]), Each(near(frame_sign * pass.level)));
-    EXPECT_THAT(pixels_of(reports[2]), Each(near(pass.level)));
-    EXPECT_THAT(Words(reports[2].begin() + 1, reports[2].begin() + 4),
-                ElementsAre(pixel_count + 2, 3, pass.pattern));
+    Words expected(frames - 1, report::frame);
+    expected.push_back(pass.result_id);
+    ASSERT_EQ(ids_of(reports), expected);
+    if (frames > 1) {
+      EXPECT_THAT(pixels_of(reports[frames - 2]), Each(near(frame_sign * pass.level)));
+    }
+    EXPECT_THAT(pixels_of(reports.back()), Each(near(pass.level)));
+    EXPECT_THAT(Words(reports.back().begin() + 1, reports.back().begin() + 4),
+                ElementsAre(pixel_count + 2, frames, pass.pattern));
     const Words end = rig.take_packets().back();
     EXPECT_TRUE((end[0] == 0x00F8 || end[0] == 0x00F9) && end[2] == 0) << "the board is told";
   }

@@ -215,6 +215,20 @@ TEST_P(UnsplitTuning, ASweepOfTheSplitPartChangesNothing) {
   }
 }
 
+// The VX3330 keeps the split part's delays of the words that it was given last; the NR50 clears
+// them.
+TEST_P(UnsplitTuning, AFullTuningSkipsTheSplitPart) {
+  const Words split_delays{10, 11, 12, 13};
+  Words cor_words{4};
+  for (const uint16_t delay : split_delays) cor_words.push_back(low16(delay << 8 | 1));
+  tune(rig, conditions(host_settings) + Words{0, 0} + cor_words + Words{0, 0});
+  ASSERT_EQ(chip_values(rig, split_cor_phase), split_delays);
+
+  expect_found(rig, tune(rig, conditions(all_sweeps)), plain_sweeps);
+  EXPECT_EQ(chip_values(rig, split_cor_phase),
+            kind().chip == ChipKind::nr50 ? Words(4, 0) : split_delays);
+}
+
 TEST_P(Tuning, TheFramesOfASettingAreAveragedInTheEnginesOwnArithmetic) {
   rig.ask(command::tuning, conditions(all_sweeps, 3));
   rig.step(2 + 3 * 8);
