@@ -1,6 +1,7 @@
 // The chip's bring-up: each step awaits one answer and sends the next message.
 #include <cerrno>
 
+#include "Tessell2/machine/measurement.h"
 #include "Tessell2/machine/states.h"
 #include "common/fixed_point.h"
 #include "platform/clock.h"
@@ -120,6 +121,10 @@ void handle_bring_up(Engine& engine, const EngineRecord& record) {
 
 void run_init1(Engine& engine) {
   Machine& machine = engine.machine;
+  // A drive or sense test that is cut short would leave the board stepping through the lines, and
+  // its frames would never fit the scan that the bring-up sets up. Only a running engine can say
+  // so.
+  if (machine.unfinished_setup) end_board_test(engine.chip, *machine.unfinished_setup);
   // The state first: from here on commands run on the host's thread, and must find it.
   enter_state(machine, EngineState::bring_up, EngineState::bring_up);
   signal_chip_not_ready(engine);

@@ -85,6 +85,29 @@ TEST_P(Recovery, AfterTheChipsOwnResetFramesWaitForTheHosts) {
   EXPECT_EQ(rig.bring_ups(), kind().heeds_reset_bit ? 2 : 1);
 }
 
+using ResetBit = EngineTest;
+VEXA_TEST_ENGINES(ResetBit, tessell2, tessell4);
+
+// The bring-up that follows must also end what the board does for a test, or no frame would fit.
+TEST_P(ResetBit, EndsATestAndATuningToo) {
+  Rig rig(kind());
+  rig.start();
+  const std::pair<uint16_t, Words> requests[] = {
+      {command::sense_test, {1000}}, {command::full_self_test, {}}, {command::full_tuning, {2500}}};
+  int bring_ups = rig.bring_ups();
+  for (const auto& [id, words] : requests) {
+    SCOPED_TRACE(id);
+    rig.send(id, words);
+    rig.step(3);
+    rig.chip.signal_reset();
+    rig.step();
+    rig.await_bring_ups(++bring_ups);
+    EXPECT_THAT(rig.ask(command::reset), Contains(config_status));
+    rig.take_baseline();
+    EXPECT_TRUE(finds_a_finger(rig));
+  }
+}
+
 TEST_P(Recovery, AChipThatIsNotRecognisedFailsTheLoad) {
   Rig rig(kind());
   rig.start();
