@@ -122,9 +122,8 @@ void handle_bring_up(Engine& engine, const EngineRecord& record) {
 void run_init1(Engine& engine) {
   Machine& machine = engine.machine;
   // A drive or sense test that is cut short would leave the board stepping through the lines, and
-  // its frames would never fit the scan that the bring-up sets up. Only a running engine can say
-  // so.
-  if (machine.unfinished_setup) end_board_test(engine.chip, *machine.unfinished_setup);
+  // its frames would never fit the scan that the bring-up sets up.
+  end_board_test(engine.chip, machine.state);
   // The state first: from here on commands run on the host's thread, and must find it.
   enter_state(machine, EngineState::bring_up, EngineState::bring_up);
   signal_chip_not_ready(engine);
