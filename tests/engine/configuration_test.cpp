@@ -100,6 +100,28 @@ TEST_P(Configuration, OnlyASaveThatSucceedsIsReported) {
 using BinaryConfiguration = Configuration;
 VEXA_TEST_ENGINES(BinaryConfiguration, tessell4);
 
+// The stand-in assembles the file from its own table of places, so this also holds the engine to
+// them.
+TEST_P(BinaryConfiguration, AnUnchangedImportRewritesOnlyWhatTheEngineOwns) {
+  constexpr size_t word138_at = 138;
+  auto config = test_config(kind()).set("Word136", 0x1234).set("Word138", 0x5678);
+  // Each behind bytes that hold no setting.
+  config.set("FramesApplied4_ThMov0", 0x0304)
+      .set("freq[0].mutual_gsel", 0x0607)
+      .set("freq[0].sf_shift", 0x55);
+  Rig rig(kind(), config);
+  ASSERT_EQ(rig.exports.load_config(rig.config.path().c_str()), 0);
+  const std::vector<uint32_t> record = rig.record();
+  EXPECT_EQ(record.at(65), 0x0304u);
+  EXPECT_EQ(record.at(164 + 62), 0x0607u);
+  EXPECT_EQ(record.at(164 + 728), 0x55u);
+  ASSERT_EQ(set_config(rig, record), 0);
+
+  std::vector<uint8_t> expected = rig.config.file();
+  expected.at(word138_at) = expected.at(word138_at + 1) = 0;
+  EXPECT_TRUE(file_of(rig) == expected);
+}
+
 TEST_P(BinaryConfiguration, ASaveHoldsTheRangesThatTheLastBlobLayIn) {
   constexpr size_t first_peak_flag = 412 + 120;
   constexpr size_t class_bytes = 160;
