@@ -36,9 +36,10 @@ TEST_F(Driver, DcoWordsOutliveARefusedFrequency) {
   EXPECT_EQ(words(1500), "3016=7B1 3017=17B0");
   EXPECT_EQ(words(500), "3016=8A 3017=1ED1");
   EXPECT_EQ(words(499), "3016=8A 3017=1ED1");
+  EXPECT_EQ(words(4001), "3016=8A 3017=1ED1");
   chip.dco_nmax = chip.dco_nmin;
   EXPECT_EQ(words(3000), "3016=8A 3017=1ED1");
-  EXPECT_THAT(lines, ElementsAre("Invalid frequency 49.9 kHz"));
+  EXPECT_THAT(lines, ElementsAre("Invalid frequency 49.9 kHz", "Invalid frequency 400.1 kHz"));
 }
 
 TEST_F(Driver, TheCodeRunsAlongTheChannelsInUse) {
@@ -47,6 +48,29 @@ TEST_F(Driver, TheCodeRunsAlongTheChannelsInUse) {
   msg_write_drive_sequence(chip);
   EXPECT_EQ(std::vector(&chip.drive_sequence[0], &chip.drive_sequence[8]),
             (std::vector<uint16_t>{0x8000, 0, 0x0009, 0x9698, 0x8000, 0, 0x000A, 0x65A4}));
+}
+
+// A smaller panel after a larger one leaves no steps of the old code behind.
+TEST_F(Driver, EveryUsedChannelIsDrivenAndNoStepIsLeftOver) {
+  const auto step = [&](int s) {
+    return std::vector(&chip.drive_sequence[4 * s], &chip.drive_sequence[4 * s + 4]);
+  };
+  wire_panel(max_rows, 4);
+  configure();
+  msg_write_drive_sequence(chip);
+  for (int s = 0; s < max_rows; ++s) {
+    for (const uint16_t word : step(s)) {
+      for (int shift = 0; shift < 16; shift += 2) {
+        const int code = word >> shift & 3;
+        EXPECT_TRUE(code == 1 || code == 2) << "step " << s;
+      }
+    }
+  }
+  wire_panel(10, 4);
+  configure();
+  msg_write_drive_sequence(chip);
+  EXPECT_NE(step(9), std::vector<uint16_t>(4));
+  for (int s = 10; s < max_rows; ++s) EXPECT_EQ(step(s), std::vector<uint16_t>(4)) << s;
 }
 
 TEST_F(Driver, TestsKeepTheScanConfiguration) {
@@ -85,6 +109,8 @@ TEST_F(Driver, AHopSetsAllChannelsLikeTheFirst) {
 TEST_F(Driver, TheFrameRateChangesWithoutAStop) {
   EXPECT_EQ(adjust_frame_rate(chip, 120), 0);
   EXPECT_EQ(program(), "3005=111");
+  EXPECT_EQ(adjust_frame_rate(chip, 0), 0);
+  EXPECT_EQ(program(), "3005=0");
 }
 
 }  // namespace
