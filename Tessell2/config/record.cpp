@@ -95,12 +95,16 @@ void export_config_record(const Settings& settings, ConfigurationRecord& record)
   std::fill(record.begin() + exported_words(config_count), record.end(), 0);
 }
 
+bool config_record_fits(std::span<const uint32_t> record) {
+  if (record.empty()) return false;
+  const uint8_t config_count = low8(record[0]);
+  return config_count <= max_frequency_configs && record.size() - 1 >= exported_words(config_count);
+}
+
 int import_config_record(std::span<const uint32_t> record, Settings& settings) {
-  if (record.empty()) return -1;
+  if (!config_record_fits(record)) return -1;
   const uint8_t config_count = low8(record[0]);
   const std::span<const uint32_t> words = record.subspan(1);
-  if (config_count > max_frequency_configs || words.size() < exported_words(config_count))
-    return -1;
 
   settings.chip.config_count = config_count;
   for_each_word(config_count, [&](const Field& field, size_t index, size_t word) {

@@ -25,8 +25,10 @@ void complete_settings(Settings& settings);
 using ConfigurationRecord = std::array<uint32_t, variant::config_record_words>;
 
 void export_config_record(const Settings& settings, ConfigurationRecord& record);
+// Whether the record states a count within the limit and holds all that its count needs.
+bool config_record_fits(std::span<const uint32_t> record);
 // Takes the number of frequency configurations, followed by the exported form. Returns -1, and
-// changes nothing, for a count above the limit or a record too short for its count.
+// changes nothing, for a record that does not fit.
 int import_config_record(std::span<const uint32_t> record, Settings& settings);
 
 }  // namespace vexa::engine

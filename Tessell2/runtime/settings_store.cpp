@@ -103,6 +103,8 @@ bool load_host_file(SettingsStore& store, const std::string& path) {
 }
 
 bool import_host_record(SettingsStore& store, std::span<const uint32_t> record) {
+  // A record that will be refused opens no file either.
+  if (!config_record_fits(record)) return false;
   const platform::Guard guard(store.lock);
   if (store.config_path.empty() && !open_default_file(store)) return false;
   if (import_config_record(record, store.settings) != 0) return false;

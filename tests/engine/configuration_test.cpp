@@ -72,6 +72,7 @@ TEST_P(Configuration, ALoadThatFailsSaysWhyAndKeepsTheRecord) {
   const std::vector<uint32_t> record = rig.record();
   for (const auto& [path, reason] :
        {std::pair<std::string, std::string>{"absent.cfg", "can't load 'absent.cfg'"},
+        {std::string(255, 'x'), "can't load '" + std::string(255, 'x') + "'"},
         {std::string(256, 'x'), "configuration filename too long!"}}) {
     EXPECT_EQ(rig.exports.load_config(path.c_str()), 1);
     EXPECT_THAT(rig.errors(), IsSupersetOf({reason, {"Failed to parse tessell cfg file"}}));

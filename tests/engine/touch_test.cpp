@@ -100,13 +100,19 @@ TEST_P(Touches, AStrongTouchInTheLastRowIsReportedThere) {
 }
 
 TEST_P(Touches, TheLargerRangeGoesToTheRowsWithItsMirror) {
-  Rig rig(kind(), test_config(kind()).set("X_Range", 999).set("Y_Range", 0x8000 | 1999));
-  rig.start();
-  rig.panel.place({finger(rig.panel.rows() / 4.0 - 0.5, rig.panel.cols() / 4.0 - 0.5)});
-  rig.step();
-  const Report report = rig.take_reports().at(0);
-  EXPECT_NEAR(report.at(6), 1500, 4);
-  EXPECT_NEAR(report.at(7), 250, 4);
+  struct Case {
+    int x_range, y_range, row, col;
+  };
+  // Of two equal ranges, X_Range goes to the rows.
+  for (const Case& c : {Case{999, 0x8000 | 1999, 1500, 250}, Case{0x8000 | 999, 999, 750, 250}}) {
+    Rig rig(kind(), test_config(kind()).set("X_Range", c.x_range).set("Y_Range", c.y_range));
+    rig.start();
+    rig.panel.place({finger(rig.panel.rows() / 4.0 - 0.5, rig.panel.cols() / 4.0 - 0.5)});
+    rig.step();
+    const Report report = rig.take_reports().at(0);
+    EXPECT_NEAR(report.at(6), c.row, 4) << c.x_range;
+    EXPECT_NEAR(report.at(7), c.col, 4) << c.x_range;
+  }
 }
 
 TEST_P(Touches, ASwipeOffThePanelStaysOneTouch) {

@@ -57,6 +57,13 @@ TEST_F(Record, TheCountSaysHowManyConfigurationsTravel) {
   EXPECT_EQ(chip.freq_config[0].sf_shift, 9);
   EXPECT_EQ(chip.freq_config[1].frequency, all_seven[second_frequency]);
   EXPECT_EQ(exported()[second_frequency], 0u);
+
+  // None at all still sets the head, and keeps the configurations for a later count.
+  ASSERT_EQ(import_config_record(make_record(0, [](uint32_t) { return 5u; }), settings), 0);
+  EXPECT_EQ(chip.config_count, 0);
+  EXPECT_EQ(chip.row, 5);
+  EXPECT_EQ(chip.freq_config[0].sf_shift, 9);
+  EXPECT_EQ(exported()[variant::record_head_words], 0u);
 }
 
 TEST_F(Record, AFailedSaveLeavesTheOldFileWhole) {
