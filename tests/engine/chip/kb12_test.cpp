@@ -11,6 +11,32 @@ const std::string phases = "602F=1,2,3,FFFC 6037=5,6,7,8 ";
 const std::string test_frequency = "6022=ED1,1ED1 60C8=0 2200[32] 6034=400 603B=7C0 " + phases;
 constexpr char setting[] = "6028=%X,%X";
 
+// The chip needs each of these waits; the board only shows the writes.
+TEST_F(Driver, BringUpSteps) {
+  const std::string measure = "603E=80 D2000 6001=8000 6028=2C,30 D50 603E=407 D10 6022=";
+  const std::string count = " 6026=4E00 D100 6026=4E01 D15000 6026?2 6042?2";
+  EXPECT_EQ(build_init1_message(chip), 0);
+  EXPECT_EQ(program(), measure + "0" + count);
+  EXPECT_EQ(start_dco_nmax(chip), 0);
+  EXPECT_EQ(program(), measure + "FF8" + count);
+
+  configure();
+  chip.active_frame_rate = 120;
+  EXPECT_EQ(write_chip_configuration(chip), 0);
+  EXPECT_EQ(program(),
+            "6028=30,A 6026=0 2200[32] 2000[400] 6007=111 601B=3FF,0,0,2000 601F=F,0,0 6025=0 "
+            "602A=89C,1068,1834 602D=1 " +
+                phases + channels(setting, 0x865) + "6034=20 603B=F800 M12345600");
+  EXPECT_EQ(start_afe_calibration(chip), 0);
+  EXPECT_EQ(program(), "6022=0,0 6026=1002 D2000 6026?2");
+  EXPECT_EQ(read_calibration_words(chip), 0);
+  EXPECT_EQ(program(), "6080?40");
+  EXPECT_EQ(finish_init(chip, false), 0);
+  EXPECT_EQ(program(),
+            "6034=200 603B=F80 6026=10 6001=FFFF 603E=400 6022=7B0,17B0 60C8=0 I58,9F 6003=20 "
+            "6011=1 6012=9F");
+}
+
 TEST_F(Driver, FallsBackToTheFirstFrequencyAndAdoptsIt) {
   panel.freq_config[0].frequency = panel.freq_config[1].frequency = 0;
   EXPECT_EQ(configure_chip(chip), 1000);
