@@ -1,4 +1,5 @@
 // The host's commands, and the power states that they and the idle time-out lead to.
+#include <algorithm>
 #include <numeric>
 
 #include "tests/engine/rig/engine_test.h"
@@ -229,6 +230,25 @@ TEST_P(Commands, TheIdleTimeOutRunsOnlyWhileUntouchedAndAllowed) {
   rig.ask(command::set_operating_mode, {active});
   rig.step(3);
   EXPECT_EQ(rig.chip.idle(), kind().has_idle_timeout);
+}
+
+// A single line test leaves the chip scanning once for each start, so every frame starts the next.
+TEST_P(Commands, AfterASingleLineTestEachFrameStartsTheScanAgain) {
+  Rig rig(kind());
+  rig.start();
+  rig.ask(command::sense_test, {2});
+  rig.step(3);
+  const std::vector<Report> reports = rig.take_reports();
+  ASSERT_THAT(reports, SizeIs(2));
+  EXPECT_EQ(reports[1][0], 0x80E3);
+  rig.chip.take_writes();
+  EXPECT_EQ(rig.step(3), 3);
+  const uint16_t run_control = rig.chip.map().run_control;
+  const std::vector<standin::RegisterWrite> writes = rig.chip.take_writes();
+  EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                          [&](const auto& write) { return write.address == run_control; }),
+            3);
+  EXPECT_THAT(rig.take_reports(), IsEmpty());
 }
 
 class Idle : public EngineTest {
