@@ -278,6 +278,7 @@ TEST(TouchCapture, AReplayedListRestoresTheStateOnce) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&refusal[6]),
                "Failed [error code -1]. Freq seach can not be disabled because one is currently "
                "being performed. Wait until it is finished.");
+  EXPECT_EQ(bench.rig.text_command("enableFrequencySearch 0"), 0) << "the refusal left it off";
 
   bench.rig.text_command("resetBaseline");
   const CapturedState later = *bench.run(2).state;
