@@ -95,6 +95,7 @@ TEST_F(Connection, AVersionIsBelievedOnlyWhole) {
     board->tamper(fault);
     EXPECT_EQ(bridge->connect(0, nullptr, 0), 1);
     EXPECT_EQ(bridge->get_version(0), nullptr);
+    EXPECT_EQ(bridge->is_board_connected(0), 0);
     EXPECT_EQ(written.take().back(), "02 03 89");
   }
   EXPECT_EQ(bridge->disconnect(0), 0);
@@ -104,6 +105,15 @@ TEST_F(Connection, AVersionIsBelievedOnlyWhole) {
   board->tamper([](Buffer& reply) { reply[3] = 1; });
   EXPECT_EQ(bridge->connect(0, nullptr, 0), 1);
   EXPECT_EQ(written.take().back(), "02 03 89");
+}
+
+TEST_F(Connection, AnotherSlotsBoardKindLeavesAnOpenBoardItsReports) {
+  start();
+  initialize({.report_length = 255}, 2);
+  EXPECT_EQ(bridge->power_chip(0, 0), 0);
+  EXPECT_EQ(written.take(), Lines{"02 04 83 00"});
+  EXPECT_EQ(outcome_of(pattern(100)), Lines{"data " + hex(pattern(100))});
+  EXPECT_EQ(board->read_length(), 64u);
 }
 
 TEST_F(Connection, ASecondAttemptIsRefusedAndDisturbsNothing) {
