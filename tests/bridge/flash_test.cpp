@@ -26,19 +26,23 @@ TEST_F(Flash, CommandsOnTheWire) {
   const auto chunk = [&](size_t from, size_t size) {
     return hex(Bytes(image).subspan(from, size));
   };
-  const uint64_t start_ms = platform::milliseconds();
-  EXPECT_EQ(bridge->enter_boot_loader(0, 1), 0);
-  EXPECT_GE(platform::milliseconds() - start_ms, 380u);
+  // Only a mode above 0 gives the boot loader its time to start.
+  for (const int mode : {0, -1, 1}) {
+    const uint64_t start_ms = platform::milliseconds();
+    EXPECT_EQ(bridge->enter_boot_loader(0, mode), 0);
+    const uint64_t elapsed_ms = platform::milliseconds() - start_ms;
+    EXPECT_EQ(elapsed_ms >= 380u, mode > 0) << mode;
+  }
   EXPECT_EQ(bridge->flash(0, 0x1234, image.data(), 130), 0);
   EXPECT_EQ(bridge->flash(0, 0xFFFF, nullptr, 0), 0);
   board->tamper([](Buffer& reply) { reply = pattern(64, "03 05 FE 34 12"); });
   EXPECT_EQ(bridge->read_flash_crc(0, 0x0102, 0x0304), 0x1234);
   board->tamper({});
   EXPECT_EQ(bridge->exit_boot_loader(0), 0);
-  EXPECT_EQ(written.take(),
-            (Lines{"02 05 F0 02 01", "02 07 E2 12 34 00 82", "02 40 E0 3C " + chunk(0, 60),
-                   "02 40 E0 3C " + chunk(60, 60), "02 0E E0 0A " + chunk(120, 10),
-                   "02 07 E2 FF FF 00 00", "02 07 FB 01 02 03 04", "02 04 F2 00"}));
+  EXPECT_EQ(written.take(), (Lines{"02 05 F0 02 00", "02 05 F0 02 FF", "02 05 F0 02 01",
+                                   "02 07 E2 12 34 00 82", "02 40 E0 3C " + chunk(0, 60),
+                                   "02 40 E0 3C " + chunk(60, 60), "02 0E E0 0A " + chunk(120, 10),
+                                   "02 07 E2 FF FF 00 00", "02 07 FB 01 02 03 04", "02 04 F2 00"}));
 }
 
 TEST_F(Flash, ARangeThatDoesNotFitWritesNothing) {
