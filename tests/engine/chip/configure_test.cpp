@@ -59,9 +59,11 @@ TEST_F(Driver, AConfigurationThatIsNotSelectedFailsOnlyWhenItIsUsed) {
   panel.freq_config[2].nine_region_gain[0] = 0;
   configure();
   chip.current_freq_config_index = 2;
+  chip.layout.pixel_gain_table.fill(1000);
   EXPECT_EQ(setup_gain_scan(chip), -1);
   EXPECT_THAT(lines, ElementsAre("failed to add message (-1)"));
   EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(chip.layout.pixel_gain_table.back(), 1000);  // unity only once the chip has it
 }
 
 TEST_F(Driver, IndexMapsCountTheChannelsInUse) {
