@@ -168,9 +168,15 @@ TEST_F(TextFile, ASavedFileIsItsReadableHeadAndThePaddedTextInLinesOf80) {
   std::string expected = config_head_line + text.readable + "\r\nbegin-base64 664 -";
   for (size_t i = 0; i < base64.size(); i += 80) expected += "\r\n" + base64.substr(i, 80);
   EXPECT_EQ(file_contents(), expected + "\r\n====\r\n\r\n\r\n; End of File\r\n");
+
+  // Settings that are all 0 leave empty structures, which read back without a complaint.
+  EXPECT_EQ(load(), 0);
+  EXPECT_EQ(take_errors(), Lines{});
 }
 
 TEST_F(TextFile, NeitherAChipWithoutANameNorATextWithoutRoomIsWritten) {
+  const std::string own_type = "\r\ntype=kb" + std::to_string(variant::generation) + "\r\n";
+  EXPECT_THAT(text_of(settings).readable, testing::HasSubstr(own_type));
   EXPECT_THAT(write_config_text(settings, 1).value().readable, testing::HasSubstr("type=kb09\r\n"));
   EXPECT_FALSE(write_config_text(settings, variant::any_chip_type));
   EXPECT_EQ(take_errors(), Lines{"Unkonwn chip Type!!"});
