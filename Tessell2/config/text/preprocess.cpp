@@ -28,12 +28,14 @@ void remove_outside_quotes(std::string& text, Predicate is_unwanted) {
   text.resize(kept);
 }
 
+// A quote inside a comment still counts, so an apostrophe there hides the comments that follow.
 void strip_comments(std::string& text) {
   QuoteState quotes;
   size_t kept = 0;
   bool in_comment = false;
   for (const char c : text) {
-    in_comment = in_comment ? c != '\n' : quotes.is_outside(c) && c == ';';
+    const bool outside = quotes.is_outside(c);
+    in_comment = in_comment ? c != '\n' : outside && c == ';';
     if (!in_comment) text[kept++] = c;
   }
   text.resize(kept);
