@@ -1,3 +1,6 @@
+#include <utility>
+
+#include "ZNR50H/tracking/report_interval.h"
 #include "tests/touch/processor/rig.h"
 
 namespace vexa::touch {
@@ -60,6 +63,26 @@ TEST_F(Mapping, PullsAWeakPeakAwayFromItsOwnCentreOnAMirroredPanel) {
   std::vector<Dot> stylus = block(3, 2, 1, 5, 100);
   stylus[0].counts = 190;
   EXPECT_EQ(frame(stylus), (Reports{{0, 1999 - 389, 350}}));  // centroid 419.5, centre 450
+}
+
+TEST(ReportInterval, FollowsTheRateAndStandsForTheEarlyFramesOfAFreshChip) {
+  const struct {
+    uint32_t rate;
+    int32_t interval;
+  } rates[] = {{0, 133}, {120, 133}, {30, 533}, {50, 320}, {60, 267}, {100, 160}, {240, 66}};
+  for (const auto& one : rates) {
+    EXPECT_EQ(report_interval_for_rate(one.rate), one.interval) << one.rate;
+  }
+
+  const auto first_two = [](uint32_t frame_number) {
+    ReportInterval state;
+    const int32_t first = update_report_interval(state, frame_number, 50);
+    return std::pair{first, update_report_interval(state, frame_number + 1, 50)};
+  };
+  EXPECT_EQ(first_two(3), std::pair(3 * 320, 320));
+  EXPECT_EQ(first_two(5), std::pair(5 * 320, 320));
+  EXPECT_EQ(first_two(6), std::pair(320, 320));
+  EXPECT_EQ(first_two(0), std::pair(0, 320));
 }
 
 using Tracking = ProcessorTest;
