@@ -200,6 +200,16 @@ TEST_F(Detection, AWideHollowRegionSilencesFingersButNotAStylus) {
   EXPECT_EQ(frame({{5, 5, 400}, {12, 15, 150}}).size(), 2u);
 }
 
+TEST_F(Detection, FourWeakPeaksAtMost) {
+  config.detection.weak_peak_search = true;
+  config.detection.weak_peak_threshold = 100;
+  std::vector<Dot> dots{{5, 5, 400}};
+  for (int column = 0; column < 10; column += 2) dots.push_back({12, column, 150});
+  EXPECT_EQ(
+      frame(dots),
+      (Reports{{0, 550, 550}, {1, 50, 1250}, {2, 250, 1250}, {3, 450, 1250}, {4, 650, 1250}}));
+}
+
 TEST_F(Detection, AStrongPeakSilencesEverything) {
   config.detection.strong_peak_suppression = true;
   config.detection.strong_peak_threshold = 2000;
