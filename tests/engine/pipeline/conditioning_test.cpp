@@ -158,9 +158,11 @@ TEST(Noise, EachLevelAveragesAndSmoothsInItsOwnWay) {
     uint8_t level;
     int frames;
     int16_t filtered;
+    uint32_t track_limit;  // between averaged frames, for a limit of 4096
   };
-  for (const Case& test : {Case{0, 1, 1600}, Case{1, 1, 800}, Case{2, 2, 800}, Case{3, 3, 750},
-                           Case{4, 4, 800}, Case{5, 4, 400}}) {
+  for (const Case& test :
+       {Case{0, 1, 1600, 4096}, Case{1, 1, 800, 4096}, Case{2, 2, 800, 11776},
+        Case{3, 3, 750, 26528}, Case{4, 4, 800, 47168}, Case{5, 4, 400, 47168}}) {
     FrameFilters filters;
     Pixels pixels{30000};
     filter_frame(filters, test.level == 2 ? 3 : 2, pixels);  // a cycle of another length
@@ -169,6 +171,7 @@ TEST(Noise, EachLevelAveragesAndSmoothsInItsOwnWay) {
       EXPECT_EQ(filter_frame(filters, test.level, pixels), frame == test.frames);
     }
     EXPECT_EQ(pixels[0], test.filtered) << int{test.level};
+    EXPECT_EQ(widen_track_limit(4096, test.level), test.track_limit) << int{test.level};
   }
 }
 

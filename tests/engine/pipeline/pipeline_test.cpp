@@ -116,6 +116,14 @@ TEST_F(WholePipeline, ATouchIsReportedAsItLandsMovesAndLifts) {
   EXPECT_THAT(feed(blank()), IsEmpty());
 }
 
+TEST_F(WholePipeline, AnEpisodeThatReportedNothingStillEndsInALift) {
+  start();
+  EXPECT_THAT(feed(dot(10, 5, 700).draw(20, 15, {{700}})), IsEmpty());
+  EXPECT_EQ(pipeline.episode.touch_episode, 2) << "it has begun all the same";
+  EXPECT_THAT(feed(blank()), ElementsAre(Report{0x0801, 3, 0xA000, 0, 0}));
+  EXPECT_THAT(feed(blank()), IsEmpty());
+}
+
 TEST_F(WholePipeline, AReplayShowsTheFramesInWhichTheTouchMovedOrAllIfItGatheredSpeed) {
   config.Threshold_Movement0 = 100;
   config.Debounceframes2ignore_Clean = 3;
@@ -157,7 +165,10 @@ TEST_F(WholePipeline, ATouchCaughtInTheBaselineIsFoundWhenItLifts) {
   EXPECT_EQ(seen_at(1, lifted)[10 * cols + 5], -1000);
   EXPECT_EQ(restarts, 0) << "a report at this stage hides the negative touch";
   pipeline.controls.report_mode = 2;
-  EXPECT_THAT(feed(lifted), ElementsAre(Report{0x0134, 1, 5}));
+  pipeline.noise.cm_history = 0x1F;  // five of the last sixteen frames were disturbed
+  EXPECT_THAT(feed(lifted), IsEmpty());
+  pipeline.noise.cm_history = 0x0F;
+  EXPECT_THAT(feed(lifted), ElementsAre(Report{0x0134, 1, 6}));
   EXPECT_EQ(restarts, 1);
 }
 
