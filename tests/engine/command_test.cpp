@@ -108,6 +108,9 @@ TEST_P(Commands, UnknownOrIncompleteOnesAreRefusedAndChangeNothing) {
        Words{68, 80, 81, 216, command::bridge_version, command::drive_test, command::pixel_test}) {
     EXPECT_THAT(rig.ask(id), IsEmpty()) << id;
   }
+  for (const uint16_t level : {0, 1, 3000, 0xFFFF}) {
+    EXPECT_THAT(rig.ask(command::set_sensitivity, {level}), IsEmpty()) << level;
+  }
   EXPECT_EQ(rig.ask(command::host_value, {1}),
             kind().chip == standin::ChipKind::vx3310 ? refused : Reports());
 

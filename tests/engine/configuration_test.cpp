@@ -98,6 +98,30 @@ TEST_P(Configuration, OnlyASaveThatSucceedsIsReported) {
   EXPECT_THAT(rig.take_reports(), ElementsAre(ElementsAre(report::config_status, 1, 0x1F10)));
 }
 
+using FrequencyFallback = Configuration;
+VEXA_TEST_ENGINES(FrequencyFallback, tessell2, tessell4);
+
+// A default scan frequency that no configuration has gives way to the first configured one. Only
+// the VX3330 engine takes that one as its default, and so records it.
+TEST_P(FrequencyFallback, ADefaultThatNoConfigurationHasGivesWayToTheFirst) {
+  const int first = test_config(kind()).get("freq[0].frequency");
+  std::vector<uint32_t> named_record;
+  {
+    Rig rig(kind(), test_config(kind()).set("DefaultScanFrequency", first));
+    rig.start();
+    named_record = rig.record();
+  }
+
+  Rig rig(kind(), test_config(kind()).set("DefaultScanFrequency", first + 7));
+  rig.start();
+  EXPECT_THAT(rig.errors(), ElementsAre(StartsWith("couldn't find default scan freq")));
+  EXPECT_NEAR(rig.chip.frequency(), first, 2);
+  EXPECT_THAT(rig.ask(command::get_frequency),
+              ElementsAre(ElementsAre(report::frequency, 1, first)));
+  EXPECT_EQ(rig.record() == named_record, kind().chip == standin::ChipKind::vx3330);
+  EXPECT_TRUE(finds_a_finger(rig));
+}
+
 using BinaryConfiguration = Configuration;
 VEXA_TEST_ENGINES(BinaryConfiguration, tessell4);
 

@@ -70,6 +70,31 @@ TEST(TouchRecords, TheFirstGoodRecordIsFoundBehindGarbageAndBadRecords) {
   EXPECT_THAT(report.image(stage::delta), Each(0));
 }
 
+// The fourth set and the blocks of the data section are read and not used. They make a record one
+// with data, which ends the search even when it holds nothing else, and they leave the image alone.
+TEST(TouchRecords, SetsThatNothingUsesEndTheSearchAndSpoilNothing) {
+  const ByteString block = data_block({7, 8, 9, 10});
+  for (const ByteString& unused :
+       {tagged(0xA200, tagged(6, block)), tagged(0xA500, tagged(6, tagged(1, block))),
+        tagged(0xA300, tagged(1, block))}) {
+    SCOPED_TRACE(testing::PrintToString(ByteString(unused.begin(), unused.begin() + 4)));
+    TouchBench bench;
+    bench.start();
+    ByteString alone = frame_packet(frame_record(unused));
+    ByteString both =
+        frame_packet(joined({frame_record(unused), bench.chip.next_frame().record()}));
+    ASSERT_EQ(bench.rig.add_frame(both.data(), static_cast<int>(both.size())), 0);
+    ByteString back = bench.rig.take_packet();
+    std::copy_n(back.begin() + 42, 4, alone.begin() + 42);  // where the time of arrival goes
+    EXPECT_EQ(back, alone);
+
+    TouchFrame frame = bench.chip.next_frame();
+    frame.node(3, 4) += 50;
+    frame.more_sections = unused;
+    EXPECT_EQ(bench.rig.process(frame).image(stage::delta)[bench.at(3, 4)], 50);
+  }
+}
+
 TEST(TouchRecords, AnAnnouncedSizeMakesUpForABlocksOwnLength) {
   TouchBench bench("ZNR50H", {.form = FrameForm::single_block});
   bench.start();
