@@ -11,6 +11,8 @@ namespace vexa::touch {
 namespace {
 
 constexpr const char* feature_dump_name = "1F_.dat";
+// A line of inputs, each below 1 in magnitude: "-0.123456 " 400 times, and its end.
+constexpr int64_t max_dump_line_bytes = int64_t{10} * max_network_inputs + 1;
 constexpr int blending_frames = 29;
 constexpr float old_score_weight = 0.8f;
 constexpr float new_score_weight = 0.2f;
@@ -41,9 +43,16 @@ RegionImage copy_image(const SegmentationModule& segmentation, const NodeBox& bo
   return image;
 }
 
+bool dump_has_room(const RegionShapeClassifier& classifier, int64_t bytes) {
+  return classifier.feature_dump && classifier.dump_bytes <= max_dump_bytes - bytes;
+}
+
 void dump_input(RegionShapeClassifier& classifier, const NetworkInput& input) {
-  if (!classifier.feature_dump) return;
-  for (const float value : input) std::fprintf(classifier.feature_dump.get(), "%f ", value);
+  if (!dump_has_room(classifier, max_dump_line_bytes)) return;
+  for (const float value : input) {
+    const int written = std::fprintf(classifier.feature_dump.get(), "%f ", value);
+    if (written > 0) classifier.dump_bytes += written;
+  }
   end_dump_line(classifier);
 }
 
@@ -160,7 +169,8 @@ float classification_score(const ClassifierVerdict& verdict, SegmentationModule&
 }
 
 void end_dump_line(RegionShapeClassifier& classifier) {
-  if (classifier.feature_dump) std::fputc('\n', classifier.feature_dump.get());
+  if (!dump_has_room(classifier, 1)) return;
+  if (std::fputc('\n', classifier.feature_dump.get()) != EOF) ++classifier.dump_bytes;
 }
 
 }  // namespace vexa::touch

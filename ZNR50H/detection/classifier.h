@@ -16,11 +16,16 @@ struct ClassifierVerdict {
   float vote = 0;  // the largest log-probability of the last region classified
 };
 
+// The feature dump is for collecting training data. Past this size it takes no more lines, so that
+// a configuration left with it on cannot fill the disk.
+inline constexpr int64_t max_dump_bytes = int64_t{1} << 30;
+
 struct RegionShapeClassifier {
   ClassifierVerdict verdict;
   ClassHistory history{};
   DftTables dft_tables{};
   platform::FileHandle feature_dump;  // network inputs, for training
+  int64_t dump_bytes = 0;             // written to it so far
 };
 
 void create_classifier(RegionShapeClassifier& classifier);

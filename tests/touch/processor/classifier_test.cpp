@@ -124,6 +124,85 @@ TEST_F(Classifier, TheGateDecidesWhetherTouchesAreCounted) {
   EXPECT_EQ(probabilities()[1], 0.25f);
 }
 
+// One touch makes a round region at the reference level; two touches side by side, a long one.
+class OneOrTwo : public Classifier {
+ protected:
+  static std::vector<int16_t> delta_of(int touches) {
+    std::vector<int16_t> delta(5 * 9, 0);
+    for (int touch = 0; touch < touches; ++touch) {
+      for (int row = 1; row <= 3; ++row) {
+        for (int column = 1 + 3 * touch; column <= 3 + 3 * touch; ++column) {
+          delta[row * 9 + column] = row == 2 && column == 2 + 3 * touch ? 800 : 400;
+        }
+      }
+    }
+    return delta;
+  }
+
+  // The more likely of one and two touches.
+  int touches_seen(int touches) {
+    RegionShapeClassifier classifier;
+    create_classifier(classifier);
+    EXPECT_TRUE(configure_classifier(classifier, settings));
+    SegmentationModule segmentation;
+    create_segmentation(segmentation, 9, 5);
+    run_segmentation(segmentation, delta_of(touches), to_signal(60), to_signal(800));
+    run_classifier(classifier, settings, segmentation);
+    EXPECT_TRUE(classifier.verdict.recent);
+    EXPECT_EQ(classifier.verdict.region_count, 1);
+    const ClassValues& probabilities = classifier.verdict.probabilities[0];
+    return probabilities[0] > probabilities[1] ? 1 : probabilities[1] > probabilities[0] ? 2 : 0;
+  }
+
+  void SetUp() override { settings.max_regions = 20; }
+};
+
+TEST_F(OneOrTwo, ByHandMadeTemplatesOfTheBoxSize) {
+  settings.invert_enable = true;
+  settings.grid_size = 2;
+  settings.one_touch.count = settings.two_touches.count = 1;
+  settings.one_touch.features[0] = settings.one_touch.features[1] = 3 * 64;
+  settings.two_touches.features[0] = 3 * 64;
+  settings.two_touches.features[1] = 6 * 64;
+  settings.one_touch.weights[0] = settings.one_touch.weights[1] = 32;
+  settings.two_touches.weights[0] = settings.two_touches.weights[1] = 32;
+  EXPECT_EQ(touches_seen(1), 1);
+  EXPECT_EQ(touches_seen(2), 2);
+}
+
+TEST_F(OneOrTwo, ByAHandMadeNetworkThatLooksBesideTheFirstTouch) {
+  NetworkConfig& network = settings.count_network;
+  network.enable = true;
+  network.input_count = network.hidden_count = 1;
+  network.output_count = 2;
+  network.input_indices[0] = 5;  // the first row, the fifth column
+  network.input_scales[0] = 10;
+  network.hidden_biases[0] = -1;
+  network.hidden_weights[0] = 1;
+  network.output_weights = {-2, 2};
+  EXPECT_EQ(touches_seen(1), 1);
+  EXPECT_EQ(touches_seen(2), 2);
+}
+
+TEST_F(OneOrTwo, TheFeatureDumpStopsGrowingAtItsLimit) {
+  describe(settings.count_network);
+  settings.feature_dump = true;
+  const auto dump_size = [] { return std::ifstream("1F_.dat", std::ios::ate).tellg(); };
+  for (const int64_t before : {max_dump_bytes - 4000, int64_t{0}}) {
+    RegionShapeClassifier classifier;
+    create_classifier(classifier);
+    ASSERT_TRUE(configure_classifier(classifier, settings));
+    classifier.dump_bytes = before;
+    SegmentationModule segmentation;
+    create_segmentation(segmentation, 9, 5);
+    run_segmentation(segmentation, delta_of(1), to_signal(60), to_signal(800));
+    run_classifier(classifier, settings, segmentation);
+    std::fflush(classifier.feature_dump.get());
+    EXPECT_EQ(dump_size(), before == 0 ? 400 * 9 + 1 : 0);
+    EXPECT_EQ(classifier.dump_bytes, before == 0 ? 400 * 9 + 1 : before);
+  }
+}
+
 TEST_F(Classifier, SizesAreJudgedOnlyForTheMethodInUse) {
   const struct {
     bool by_networks;
