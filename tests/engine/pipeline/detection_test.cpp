@@ -176,6 +176,12 @@ TEST_F(Positions, OnlyBlobsThatAreStrongEnoughBecomeTouches) {
               test.accepted)
         << test.peak << " of " << test.pixels << " pixels, " << test.energy;
   }
+
+  // With both thresholds open an empty class passes them, but it has no centroid to divide out.
+  BlobList empty;
+  empty.push({});
+  const TouchConfig open{.Finger_Energy_Min = 0, .Stylus_peak_min = -1};
+  EXPECT_EQ(build_touch_list(empty, picture.grid(), {true, 601}, edges, open).size(), 0);
 }
 
 TEST_F(Positions, AWholeHandIsReportedWhereItIs) {
