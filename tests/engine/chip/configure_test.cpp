@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "Tessell2/machine/test_frames.h"
 #include "tests/engine/chip/driver_fixture.h"
 
 namespace vexa::engine {
@@ -71,6 +72,27 @@ TEST_F(Driver, IndexMapsCountTheChannelsInUse) {
   std::fill(panel.row_array.begin() + 6, panel.row_array.end(), unused_channel);
   build_channel_index_maps(chip.layout, panel);
   EXPECT_EQ(chip.layout.row_index_map, (RowMap{1, 2, 3, 0}));
+}
+
+// The board sends one row for each drive channel in use, in the order of the channels. A panel row
+// that two channels serve takes the later one's row, and shows once in the compact frame; a row
+// that no channel serves leaves no gap there.
+TEST_F(Driver, DriveTestRowsLandInTheirPanelRowsAndCompactInRowOrder) {
+  std::fill(panel.row_array.begin(), panel.row_array.end(), unused_channel);
+  panel.row_array[0] = 3;
+  panel.row_array[2] = 0;
+  panel.row_array[4] = 3;
+  chip.layout.rows = 4;
+  chip.layout.cols = 2;
+  ASSERT_EQ(test_frame_length(chip, TestKind::drive), 6u);
+
+  const std::array<int16_t, 6> raw{1, -1, 2, -2, 3, -3};
+  TestFrame frame;
+  frame.fill(99);
+  read_test_frame(chip, TestKind::drive, raw, frame);
+  EXPECT_THAT(Samples(frame).first(8), ElementsAre(2, -2, 0, 0, 0, 0, 3, -3));
+  EXPECT_THAT(Samples(compact_test_frame(chip, frame)).first(8),
+              ElementsAre(2, -2, 3, -3, 0, 0, 0, 0));
 }
 
 }  // namespace
