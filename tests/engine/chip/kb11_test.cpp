@@ -53,7 +53,8 @@ TEST_F(Driver, TheCodeRunsAlongTheChannelsInUse) {
 // A smaller panel after a larger one leaves no steps of the old code behind.
 TEST_F(Driver, EveryUsedChannelIsDrivenAndNoStepIsLeftOver) {
   const auto step = [&](int s) {
-    return std::vector(&chip.drive_sequence[4 * s], &chip.drive_sequence[4 * s + 4]);
+    const uint16_t* first = chip.drive_sequence.data() + 4 * s;
+    return std::vector(first, first + 4);
   };
   wire_panel(max_rows, 4);
   configure();
