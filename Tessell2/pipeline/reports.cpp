@@ -13,7 +13,8 @@ constexpr uint32_t touch_reports = 0x6;
 
 constexpr uint16_t touch_flags_tag = 0xA000;
 constexpr uint16_t touch_entry_tag = 0xDE00;
-constexpr int touch_head_words = 3;  // flags, 0, sequence
+constexpr int entry_field_mask = 0xF;  // of the class and of the id
+constexpr int touch_head_words = 3;    // flags, 0, sequence
 constexpr int words_per_touch = 4;
 constexpr int frame_head_words = 2;  // noise level, sequence
 
@@ -26,7 +27,9 @@ void offer_touch_report(Pipeline& pipeline, const TouchList& shown, bool has_new
     if (touch.id >= pipeline.settings.touch_config.MaxFinger) continue;
     // To the host, a touch that changes its class lifts and lands again.
     if (track.class_changed && track.record.state != TrackState::settled) continue;
-    entries.push(low16(touch_entry_tag | static_cast<int>(track.track_class) << 4 | touch.id));
+    entries.push(low16(touch_entry_tag |
+                       (static_cast<int>(track.track_class) & entry_field_mask) << 4 |
+                       (touch.id & entry_field_mask)));
     entries.push(report_coordinate(touch.position.y, pipeline.edges.y));
     entries.push(report_coordinate(touch.position.x, pipeline.edges.x));
     entries.push(touch.energy);
@@ -91,6 +94,7 @@ void report_frame(Pipeline& pipeline, Samples frame) {
 }
 
 void report_touches(Pipeline& pipeline, const SettledList& touches, bool report_changed) {
+  pipeline.baseline.baseline_flags = {};
   const int least_movement = pipeline.applied.threshold_movement0 * 8;
   TouchList shown = touches;
   for (int step = 0;; ++step) {

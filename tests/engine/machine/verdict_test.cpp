@@ -1,11 +1,16 @@
-// The arithmetic by which the self test judges a panel and a sweep chooses a setting.
+// The arithmetic by which the self test judges a panel and a sweep chooses a setting, and the
+// reports that carry the results.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "Tessell2/machine/measurement.h"
 #include "Tessell2/machine/sweep.h"
 #include "Tessell2/machine/test_summary.h"
+#include "Tessell2/runtime/callbacks.h"
 #include "common/fixed_point.h"
 
 namespace vexa::engine {
@@ -96,6 +101,55 @@ TEST(SweepChoice, ComparesEachSumWithTheTruncatedBest) {
     }
     EXPECT_EQ(wrap16(progress.choices[0]), best - 16) << testing::PrintToString(sums);
   }
+}
+
+std::vector<std::vector<uint16_t>> sent;
+std::vector<std::string> lines;
+
+int VEXA_CALL keep_report(int, const uint8_t* bytes, int length) {
+  sent.emplace_back(length / 2);
+  std::memcpy(sent.back().data(), bytes, sent.back().size() * 2);
+  return 0;
+}
+void VEXA_CALL keep_line(const char* line) { lines.emplace_back(line); }
+
+TEST(ResultReports, FillTheBufferToTheLastByteAndRefuseMore) {
+  store_callbacks({.report_cb = keep_report, .log_cb = keep_line});
+  const std::vector<uint8_t> data(8183, 0x11);
+  const std::vector<int32_t> values(2045, 0x10007);
+  const struct {
+    int result;
+    std::vector<uint16_t> head;  // from the leading 0 on; none if refused
+    uint16_t last;
+    size_t words;
+  } cases[] = {
+      {send_report(0x80EA, std::span(data).first(8182)), {0, 0x80EA, 4091, 0x1111}, 0x1111, 4094},
+      {send_report(0x80EB, std::span(data).first(7)), {0, 0x80EB, 3, 0x1111}, 0x1111, 6},
+      {send_report(0x80EA, data), {}, 0, 0},
+      {send_indexed_report(0x80E7, 9, std::span(values).first(2044)),
+       {0, 0x80E7, 2047, 1, 9, 2044},
+       7,
+       2050},
+      {send_indexed_report(0x80E7, 9, values), {}, 0, 0},
+  };
+  store_callbacks({});
+
+  auto report = sent.begin();
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.result, c.head.empty() ? -1 : 0);
+    if (c.head.empty()) continue;
+    ASSERT_NE(report, sent.end());
+    EXPECT_EQ(std::vector(report->begin(), report->begin() + c.head.size()), c.head);
+    EXPECT_EQ(report->size(), c.words);
+    EXPECT_EQ(report->back(), c.last);
+    ++report;
+  }
+  EXPECT_EQ(report, sent.end());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("buffer size (8192) too less, cant send report(8193)!"),
+            std::string::npos);
+  EXPECT_NE(lines[1].find("buffer size(8192) too less, cant send report(8194)!"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -140,6 +140,20 @@ TEST_F(WholePipeline, AReplayShowsTheFramesInWhichTheTouchMovedOrAllIfItGathered
   EXPECT_THAT(replayed({10, 12, 11, 11, 11}), ElementsAre(1344, 1424));
 }
 
+TEST_F(WholePipeline, RightAfterAFrequencyScanATrackHoldsItsIdOverAnyDistance) {
+  start();
+  resume_after_frequency_scan(pipeline);
+  const Picture here = dot(5, 5, 3000);
+  const Picture there = dot(25, 15, 3000);
+  std::vector<int> ids;
+  for (const Picture& picture : {here, here, there, there, here}) {
+    feed(picture);
+    ASSERT_THAT(pipeline.debouncer.settled, SizeIs(1));
+    ids.push_back(pipeline.debouncer.settled[0].id);
+  }
+  EXPECT_THAT(ids, ElementsAre(0, 0, 0, 0, 1));
+}
+
 TEST_F(WholePipeline, TheBaselineFollowsDriftOnlyWhileNothingElseExplainsTheFrame) {
   start();
   const auto follows = [&](const Picture& picture, int16_t reference = 0) {
