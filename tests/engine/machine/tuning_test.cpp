@@ -221,12 +221,46 @@ TEST_P(UnsplitTuning, AFullTuningSkipsTheSplitPart) {
   const Words split_delays{10, 11, 12, 13};
   Words cor_words{4};
   for (const uint16_t delay : split_delays) cor_words.push_back(low16(delay << 8 | 1));
-  tune(rig, conditions(host_settings) + Words{0, 0} + cor_words + Words{0, 0});
+  tune(rig, conditions(host_settings) + Words{0, 0} + cor_words + Words{0, 1, 21});
   ASSERT_EQ(chip_values(rig, split_cor_phase), split_delays);
+  ASSERT_EQ(chip_values(rig, split_offset_phase), Words{21});
 
   expect_found(rig, tune(rig, conditions(all_sweeps)), plain_sweeps);
   EXPECT_EQ(chip_values(rig, split_cor_phase),
             kind().chip == ChipKind::nr50 ? Words(4, 0) : split_delays);
+  EXPECT_EQ(chip_values(rig, split_offset_phase), Words{0}) << "as the start of the tuning left it";
+}
+
+// Only the first sense channels are wired, so that some COR groups and one half of the offset
+// phase table have none: those keep the first value of their range.
+using SparseTuning = EngineTest;
+VEXA_TEST_ENGINES(SparseTuning, tessell, tessell2, tessell4);
+
+TEST_P(SparseTuning, AGroupWithoutChannelsKeepsTheFirstValue) {
+  standin::Configuration config = small_config(kind());
+  standin::Wiring wiring = config.wiring();
+  std::ranges::fill(wiring.sense, standin::Wiring::unused);
+  for (uint8_t col = 0; col < panel_cols; ++col) wiring.sense[col] = col;
+  Rig rig(kind(), config.set_wiring(wiring));
+  rig.start();
+  rig.chip.set_optimum(hidden);
+
+  const auto& ends = rig.chip.map().cor_phases.group_ends;
+  const auto last_wired_group = std::ranges::upper_bound(ends, panel_cols - 1) - ends.begin();
+  Words cor_phases;
+  for (int group = 0; group < 4; ++group) {
+    cor_phases.push_back(group <= last_wired_group ? hidden.cor_phases[group] : 0);
+  }
+  const Words offset_phases{low16(hidden.offset_phases[0]), low16(-16)};
+
+  const std::vector<Report> reports = tune(rig, conditions(all_sweeps));
+  EXPECT_THAT(only(result_report + cor_phase, reports),
+              ElementsAre(Words{result_report + cor_phase, 4} + cor_phases));
+  EXPECT_THAT(only(result_report + offset_phase, reports),
+              ElementsAre(Words{result_report + offset_phase, 2} + offset_phases));
+  EXPECT_EQ(chip_values(rig, cor_phase), cor_phases);
+  EXPECT_EQ(chip_values(rig, offset_phase), offset_phases);
+  EXPECT_THAT(rig.errors(), IsEmpty());
 }
 
 TEST_P(Tuning, TheFramesOfASettingAreAveragedInTheEnginesOwnArithmetic) {
