@@ -27,10 +27,16 @@ int32_t axis_length(float doubled_variance) {
   return saturate32(int64_t{truncate32(std::sqrt(doubled_variance) * axis_factor)} * 10);
 }
 
+// Exchanged axes turn the ellipse by a right angle; an angle past one turns back instead.
+int32_t turned_right_angle(int32_t degrees) {
+  constexpr int32_t right_angle = 90;
+  return degrees > right_angle ? degrees - right_angle : degrees + right_angle;
+}
+
 int32_t orientation_of(float covariance, float variance_difference, bool exchange_axes) {
   const auto angle = static_cast<float>(portable::atan2(2 * covariance, variance_difference));
   const int32_t degrees = truncate32(angle * -0.5f * 180 / 3.1415927f);
-  return exchange_axes ? degrees + 90 : degrees;
+  return exchange_axes ? turned_right_angle(degrees) : degrees;
 }
 
 TouchShape shape_of(const RegionMoments& sums, const ProcessorConfig& config) {
@@ -64,11 +70,20 @@ void estimate_touch_shape(ShapeState& state, const ProcessorConfig& config,
   for (int id = 0; id < id_count; ++id) {
     std::optional<RegionMoments>& filtered = state[id];
     const TrackedTouch* const touch = find_id(table.touches, id);
-    if (!touch || !is_reportable(touch->state)) {
+    // A later touch with this id is another finger, whose region must not be mixed with this one's.
+    if (!touch) {
       filtered.reset();
       continue;
     }
-    if (touch->kind == TouchKind::weak_peak || is_noisy(noise_level)) continue;
+    // A forced-tentative report, a weak peak and a noisy frame have no shape, and leave the sums.
+    if (!find_id(reports, id)->shown() || touch->kind == TouchKind::weak_peak ||
+        is_noisy(noise_level)) {
+      continue;
+    }
+    if (!is_reportable(touch->state)) {
+      filtered.reset();
+      continue;
+    }
 
     // A coasting touch has no region in this frame, and keeps its sums.
     if (touch->state == TouchState::confirmed) {

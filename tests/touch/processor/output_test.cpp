@@ -132,6 +132,19 @@ TEST_F(Output, ShapeComesFromTheMomentsAndOutlastsAMissedFrame) {
   EXPECT_EQ(entry().orientation, 90);
 }
 
+TEST_F(Output, ASumThatFiltersToNoEllipseGivesAnUnknownShape) {
+  config.shape = {true, 64, 16};  // the old sums count twice, the new ones negatively
+  // The second frame drives the filtered mass, or the row variance, below 0.
+  for (const auto& second : {block(4, 4, 4, 2, 2500), block(2, 4, 8, 2, 500)}) {
+    ASSERT_TRUE(start());
+    frame(block(4, 4, 4, 2));
+    frame(second);
+    const TouchEntry& e = entry();
+    EXPECT_EQ((std::array{e.amplitude, e.orientation, e.shape_valid, e.major_axis, e.minor_axis}),
+              (std::array{255, 0, 0, 0, 0}));
+  }
+}
+
 // Sends a confirmed touch along x through a stage.
 template <typename Stage>
 std::vector<int> pass_through(const std::vector<int>& path, Stage stage) {
