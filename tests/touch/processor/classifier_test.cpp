@@ -146,7 +146,9 @@ class OneOrTwo : public Classifier {
     EXPECT_TRUE(configure_classifier(classifier, settings));
     SegmentationModule segmentation;
     create_segmentation(segmentation, 9, 5);
-    run_segmentation(segmentation, delta_of(touches), to_signal(60), to_signal(800));
+    // The segmentation keeps a view of the image, which the classifier reads.
+    const std::vector<int16_t> delta = delta_of(touches);
+    run_segmentation(segmentation, delta, to_signal(60), to_signal(800));
     run_classifier(classifier, settings, segmentation);
     EXPECT_TRUE(classifier.verdict.recent);
     EXPECT_EQ(classifier.verdict.region_count, 1);
@@ -195,7 +197,8 @@ TEST_F(OneOrTwo, TheFeatureDumpStopsGrowingAtItsLimit) {
     classifier.dump_bytes = before;
     SegmentationModule segmentation;
     create_segmentation(segmentation, 9, 5);
-    run_segmentation(segmentation, delta_of(1), to_signal(60), to_signal(800));
+    const std::vector<int16_t> delta = delta_of(1);
+    run_segmentation(segmentation, delta, to_signal(60), to_signal(800));
     run_classifier(classifier, settings, segmentation);
     std::fflush(classifier.feature_dump.get());
     EXPECT_EQ(dump_size(), before == 0 ? 400 * 9 + 1 : 0);
