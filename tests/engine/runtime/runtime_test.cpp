@@ -9,6 +9,8 @@
 #include "Tessell2/runtime/callbacks.h"
 #include "Tessell2/runtime/executor.h"
 #include "Tessell2/runtime/log.h"
+#include "platform/clock.h"
+#include "registers.h"
 
 namespace vexa::engine {
 namespace {
@@ -29,6 +31,7 @@ class Runtime : public testing::Test {
   static void VEXA_CALL keep_line(const char* line) { self->lines.push_back(line); }
 
   static int VEXA_CALL answer(const uint8_t* packet, int length) {
+    self->sent_at_us.push_back(microseconds());
     WordList& words = self->packets.emplace_back(length / 2);
     WireReader({packet, static_cast<size_t>(length)}).array(std::span(words));
     if (words.size() < 4) return 0;
@@ -56,10 +59,22 @@ class Runtime : public testing::Test {
     return records;
   }
 
+  static int64_t microseconds() {
+    return platform::performance_counter() * 1000000 / platform::performance_frequency();
+  }
+
+  // How long running the message takes.
+  int64_t execute_timed() {
+    const int64_t start = microseconds();
+    execute_message(*link, message);
+    return microseconds() - start;
+  }
+
   static inline Runtime* self;
   std::unique_ptr<ChipLink> link = std::make_unique<ChipLink>();
   EngineMessage message;
   std::vector<WordList> packets;
+  std::vector<int64_t> sent_at_us;
   std::vector<std::string> lines;
   uint16_t broken_address = 0xFFFF;
   bool throws = false;
@@ -129,6 +144,43 @@ TEST_F(Runtime, AFailureEndsItsRecordAndTheOthersStillRun) {
   EXPECT_THAT(lines, ElementsAre("Error|Tessell: failed to write chip address[0x2000]: (-3)||",
                                  "Error|Tessell: failed to read from chip address[0x2000]: (-1)||",
                                  "Error|Tessell: unexpected message 13||"));
+}
+
+TEST_F(Runtime, OnlyAnsweredRequestsQueueAResponse) {
+  EXPECT_EQ(execute_message(*link, message).result, 0);
+  write(0x2000, {1});
+  message_add_delay(message, 0);
+  for (const uint16_t type : {0, 7, 9, 10, 11, 12, 13, 14, 15, 0x200}) {
+    message_add_record(message, type, 4);
+  }
+  EXPECT_EQ(execute_message(*link, message).result, 0);
+  EXPECT_THAT(take_records(), IsEmpty());
+  EXPECT_THAT(packets, ElementsAre(ElementsAre(0x00D2, 3, 0x2000, 1, 1)));
+  EXPECT_THAT(lines, ElementsAre("Error|Tessell: unexpected message 10||",
+                                 "Error|Tessell: unexpected message 13||",
+                                 "Error|Tessell: unexpected message 15||",
+                                 "Error|Tessell: unexpected message 512||"));
+}
+
+// Sleeps end late at times, but never early.
+TEST_F(Runtime, DelaysLastWholeMilliseconds) {
+  for (const auto& [delay_us, least_us] :
+       std::vector<std::pair<uint32_t, int64_t>>{{0, 1000}, {999, 1000}, {20999, 20000}}) {
+    clear_message(message);
+    message_add_delay(message, delay_us);
+    const int64_t elapsed = execute_timed();
+    EXPECT_GE(elapsed, least_us) << delay_us;
+    EXPECT_LT(elapsed, least_us + 500000) << delay_us;
+  }
+}
+
+TEST_F(Runtime, StoppingTheScanGivesTheChipTimeBeforeTheControlWord) {
+  write(reg::run_control, {0});
+  execute_message(*link, message);
+  ASSERT_THAT(packets, ElementsAre(ElementsAre(0x00D2, 3, reg::run_control, 1, 0),
+                                   ElementsAre(0x00D1, 2, reg::control, 1),
+                                   ElementsAre(0x00D2, 4, reg::control, 2, reg::control, 0)));
+  EXPECT_GE(sent_at_us[1] - sent_at_us[0], 15000);
 }
 
 TEST_F(Runtime, AReadThatEndsInAnExceptionIsOver) {
