@@ -1,6 +1,7 @@
 // Messages, the ring and the executor, with a chip whose registers hold their own addresses.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -200,6 +201,25 @@ TEST_F(Runtime, EachLogLevelHasItsLine) {
   EXPECT_THAT(lines, ElementsAre("Message|Tessell: 5%||", "Error|Tessell: 5%||",
                                  "Data|Tessell|Tx|5%", "Data|Tessell|Rx|5%"));
 }
+
+#ifndef _WIN32
+// Here the debugger's copy goes to standard error.
+TEST_F(Runtime, TheDebuggerSeesTheTextAloneAndOnlyWithALogCallback) {
+  setenv("VEXA_DEBUG_OUTPUT", "1", 1);
+  const std::string long_text(3000, 'x');
+  const auto debugger_copy = [&] {
+    testing::internal::CaptureStderr();
+    log_error("%d%%", 5);
+    log_debug("%s", long_text.c_str());
+    return testing::internal::GetCapturedStderr();
+  };
+  EXPECT_EQ(debugger_copy(), "5%" + long_text.substr(0, 2047) + "\n");
+  store_callbacks({});
+  EXPECT_EQ(debugger_copy(), "");
+  unsetenv("VEXA_DEBUG_OUTPUT");
+  EXPECT_THAT(lines, ElementsAre("Error|Tessell: 5%||"));
+}
+#endif
 
 }  // namespace
 }  // namespace vexa::engine
