@@ -173,6 +173,14 @@ TEST_P(Recovery, MalformedChipPacketsAreDropped) {
   for (const size_t length : {size_t{0}, size_t{3}, size_t{9}, sound.size() - 2}) {
     EXPECT_EQ(rig.deliver(std::vector(sound.begin(), sound.begin() + length)), -1) << length;
   }
+  // Bytes behind what the head states.
+  std::vector<uint8_t> longer = sound;
+  longer.push_back(0);
+  std::vector<uint8_t> empty_and_one = to_bytes({standin::frame_packet_id, 0});
+  empty_and_one.push_back(0);
+  for (const std::vector<uint8_t>& packet : {longer, empty_and_one}) {
+    EXPECT_EQ(rig.deliver(packet), -1) << packet.size();
+  }
   for (const std::vector<uint8_t>& packet : {
            to_bytes({standin::frame_packet_id, 4, 0, 0}),
            variant(standin::frame_packet_id, data_bytes, data_bytes - 2),

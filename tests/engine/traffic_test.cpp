@@ -1,4 +1,5 @@
 // What the engines send to their chips, packet by packet.
+#include <algorithm>
 #include <sstream>
 
 #include "common/format.h"
@@ -156,6 +157,27 @@ TEST(Traffic, OfTheNR50) {
   expect_traffic(rig,
                  "6016=0 6001?1 6001=FFFF,0 6001?1 6001=FFFF,0 6001=FFFF,0 "
                  "6003=20 6004=0 6015=1 600B=111 6016=9F");
+}
+
+using FrameRequests = EngineTest;
+VEXA_TEST_ENGINES(FrameRequests, tessell, tessell2, tessell4);
+
+// A board that puts no head on frames gets a sync, and then a read request for each frame that the
+// chip announces, in words where the set-up gave bytes.
+TEST_P(FrameRequests, FollowARefusedInterruptSetUp) {
+  Rig rig(kind());
+  rig.grants_frame_head = false;
+  ASSERT_EQ(rig.init(), 0);
+  const std::vector<Words> packets = rig.take_packets();
+  const auto setup = std::find_if(packets.begin(), packets.end(),
+                                  [](const Words& packet) { return packet[0] == 0xDE; });
+  ASSERT_TRUE(setup != packets.end() && setup + 1 != packets.end());
+  EXPECT_EQ(setup[1], (Words{0x20, 3, 0, 0, 0}));
+  const uint16_t frame_bytes = setup[0].at(2 + 4);
+
+  EXPECT_EQ(rig.step(3), 3);
+  const Words request{0xF4, 1, static_cast<uint16_t>(frame_bytes / 2)};
+  EXPECT_EQ(rig.take_packets(), std::vector<Words>(3, request));
 }
 
 using HostPackets = EngineTest;
