@@ -48,6 +48,37 @@ Sections split_header(Bytes sections) {
   return {reader.bytes(std::min(length, reader.remaining())), reader.rest()};
 }
 
+// Calls `write` for each section, with its padding. The decoder has checked their lengths.
+template <typename Write>
+void for_each_section(Bytes sections, Write write) {
+  WireReader reader(sections);
+  while (reader.remaining() > 0) {
+    const size_t start = reader.position();
+    const uint32_t id = reader.u32();
+    const uint32_t length = reader.u32();
+    const size_t body =
+        length < section_header_size ? reader.remaining() : padded(length - section_header_size);
+    reader.skip(std::min(body, reader.remaining()));
+    write(id, sections.subspan(start, reader.position() - start));
+  }
+}
+
+// The other sections, without the capture lists of earlier frames: their state has been read,
+// and a host is not to take them for this frame's.
+void write_other_sections(WireWriter& out, Bytes others) {
+  for_each_section(others, [&](uint32_t id, Bytes section) {
+    if (id != section::capture_list) write_padded(out, section);
+  });
+}
+
+size_t other_sections_size(Bytes others) {
+  size_t size = 0;
+  for_each_section(others, [&](uint32_t id, Bytes section) {
+    if (id != section::capture_list) size += padded(section.size());
+  });
+  return size;
+}
+
 }  // namespace
 
 void splice_record(WireWriter& out, const FrameDescriptor& frame, const TouchOutput& output,
@@ -55,14 +86,14 @@ void splice_record(WireWriter& out, const FrameDescriptor& frame, const TouchOut
   const Sections sections = split_header(frame.sections);
   const size_t header_size =
       section_header_size + padded(sections.header_payload.size()) + report_size(output);
-  const size_t size = record_header_size + header_size + padded(sections.others.size());
+  const size_t size = record_header_size + header_size + other_sections_size(sections.others);
   if (size + capture_list.size() > out.remaining()) capture_list = {};
 
   out.u32(frame_record_tag).u32(frame.frame_word).u32(size + capture_list.size());
   out.u32(section::frame_header).u32(header_size);
   write_padded(out, sections.header_payload);
   build_report_record(out, output);
-  write_padded(out, sections.others);
+  write_other_sections(out, sections.others);
   out.bytes(capture_list);
 }
 

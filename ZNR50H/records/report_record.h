@@ -6,7 +6,8 @@
 namespace vexa::touch {
 
 // Writes the frame's record with the touch report at the end of its header section, followed by the
-// capture list if there is room for it. If even the report does not fit, `out` is not ok().
+// capture list if there is room for it. The lists of earlier frames that the record carried are
+// left out. If even the report does not fit, `out` is not ok().
 void splice_record(WireWriter& out, const FrameDescriptor& frame, const TouchOutput& output,
                    Bytes capture_list);
 

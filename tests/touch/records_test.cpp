@@ -312,17 +312,54 @@ TEST(TouchCapture, AReplayedListRestoresTheStateOnce) {
   EXPECT_EQ(std::tie(partial.best_noise, partial.target_noise), std::make_tuple(33u, 22u));
 }
 
+std::vector<uint32_t> section_ids(const ByteString& record) {
+  std::vector<uint32_t> ids;
+  for (WireReader reader(Bytes(record).subspan(12)); reader.remaining() > 0;) {
+    ids.push_back(reader.u32());
+    reader.skip(padded(reader.u32() - 8));
+  }
+  return ids;
+}
+
+// A host is not to take the list of an earlier frame for this one's, not even when this one's does
+// not fit or the frame has none.
+TEST(TouchCapture, AFedBackRecordComesBackWithNoListButItsOwn) {
+  TouchBench bench;
+  bench.start();
+  bench.panel.place({finger(10, 5)});
+  bench.run(3);
+  const FrameReport first = bench.run();
+  ASSERT_THAT(section_ids(first.record), ElementsAre(0xA100, 0xA500, 0xA600));
+  const ByteString list(first.record.end() - first.capture_size, first.record.end());
+
+  FrameReport back = first;
+  for (int round = 0; round < 3; ++round) {
+    back = bench.rig.process(frame_packet(back.record));
+    EXPECT_THAT(section_ids(back.record), ElementsAre(0xA100, 0xA500, 0xA600)) << round;
+    EXPECT_EQ(back.touches.size(), 1u);
+  }
+
+  for (const uint32_t kind : {4u, noise_scan}) {
+    TouchFrame frame = bench.chip.next_frame();
+    frame.kind = kind;
+    frame.more_sections = list;
+    EXPECT_THAT(section_ids(bench.rig.process(frame).record), ElementsAre(0xA100, 0xA500));
+  }
+}
+
 TEST(TouchRecords, NoDamagedRecordStopsTheWorker) {
   TouchBench bench("ZNR50H", {.profiles = true, .self_channels = 2});
   bench.start(self_capacitance);
-  const ByteString original = bench.run().record;
+  const FrameReport processed = bench.run();
+  const ByteString& original = processed.record;
   std::minstd_rand random;
   for (int round = 0; round < 300; ++round) {
     ByteString record = original;
     const uint32_t values[] = {0, 7, 9, 0xA000, 0xFFFFFFFC, static_cast<uint32_t>(random())};
     WireWriter(record).seek(12 + random() % 32 * 4).u32(values[random() % std::size(values)]);
     ASSERT_EQ(bench.rig.add(frame_packet(record)), 0);
-    ASSERT_GE(bench.rig.take_packet().size(), 10 + record.size());
+    // The list that it carried does not come back, though one of its own may.
+    ASSERT_GE(bench.rig.take_packet().size(), 10 + record.size() - processed.capture_size);
   }
 }
 
