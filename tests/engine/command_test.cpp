@@ -141,16 +141,21 @@ TEST_P(Commands, TheReportModeChoosesFramesOrTouches) {
   EXPECT_EQ(rig.take_reports().at(0)[0], report::touches);
 }
 
+// The NR50's engine keeps all 16 bits of the threshold, the others the low 8.
 TEST_P(Commands, TheMovementThresholdSilencesARestingFinger) {
+  const bool keeps_16_bits = kind().chip == standin::ChipKind::nr50;
   Rig rig(kind());
   rig.start();
-  rig.ask(command::set_movement_threshold, {100});
+  rig.ask(command::set_movement_threshold, {0xFF64});  // or 100
   rig.panel.place({finger(5, 5)});
   rig.step(10);
   rig.take_reports();
   rig.step(10);
   EXPECT_THAT(rig.take_reports(), IsEmpty());
   rig.panel.place({finger(7, 5)});
+  rig.step();
+  EXPECT_THAT(rig.take_reports(), SizeIs(keeps_16_bits ? 0 : 1));
+  rig.panel.place({});
   rig.step();
   EXPECT_THAT(rig.take_reports(), SizeIs(1));
 }
