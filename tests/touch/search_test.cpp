@@ -32,6 +32,18 @@ TEST(FrequencySearch, StartsOnlyWhenEnabledTouchedAndNoisy) {
   EXPECT_EQ(loop.run(3), "n2n3t3");
 }
 
+TEST(FrequencySearch, MeasuresItsRangeUnlessACandidateIsQuietEnough) {
+  const struct {
+    int16_t first_noise;
+    const char* requests;
+  } cases[] = {{30, "n2n3n4t2."}, {19, "n2t2..."}};
+  for (const auto& each : cases) {
+    SearchLoop loop("candidate_count = 3  range_step = 2  early_stop 0x10026 u16 = 20");
+    loop.noise = {100, 0, each.first_noise, 40, 35};
+    EXPECT_EQ(loop.run(5), each.requests) << each.first_noise;
+  }
+}
+
 TEST(FrequencySearch, EveryTenthWrongFrameRepeatsTheRequest) {
   SearchLoop loop;
   loop.obedient = false;
