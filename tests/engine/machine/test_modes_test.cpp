@@ -103,6 +103,22 @@ TEST_P(TestModes, ASelfTestDuringAnotherTestStartsAfreshOrIsRefused) {
   EXPECT_EQ(rig.chip.word(rig.chip.map().sequence.address), 0) << "the drive is off";
 }
 
+// A second self test would start on the set-up of the first one's drive pass.
+TEST(SelfTest3310, RefusesASecondRequestAndGoesOn) {
+  Rig rig(tessell, small_config(tessell));
+  rig.start();
+  rig.ask(command::full_self_test);
+  rig.step(5);
+  EXPECT_THAT(rig.ask(command::full_self_test), IsEmpty());
+  EXPECT_THAT(rig.errors(), ElementsAre("Busy processing another test/tuning request!"));
+
+  std::vector<Report> others;
+  EXPECT_EQ(next_summary(rig, others)[2], 0x0101);
+  std::vector<Report> expected;
+  for (int step = 1; step <= 20; ++step) expected.push_back(progress(1, step));
+  EXPECT_EQ(others, expected);
+}
+
 TEST_P(TestModes, ASingleLinePassReportsItsFramesAndTheirAverage) {
   const struct {
     uint16_t command;

@@ -103,6 +103,34 @@ TEST(SweepChoice, ComparesEachSumWithTheTruncatedBest) {
   }
 }
 
+TEST(SweepGroups, AGroupWithoutChannelsHasAMeanOfZero) {
+  FrameLayout layout;
+  layout.rows = 2;
+  layout.cols = 3;
+  ChipConfiguration config{};
+  config.row_array.fill(unused_channel);
+  config.col_array.fill(unused_channel);
+  config.row_array[1] = 1;
+  config.col_array[1] = 2;
+  Frame frame{};
+  for (int i = 0; i < layout.npix(); ++i) frame[i] = static_cast<int16_t>(10 * i + 1);
+
+  constexpr uint8_t bounds[] = {0, 1, 2};
+  const struct {
+    Lines lines;
+    TuningSum means[2];
+  } cases[] = {
+      {Lines::columns, {0, (21 + 51) / TuningSum{2}}},
+      {Lines::rows, {0, (31 + 41 + 51) / TuningSum{3}}},
+  };
+  for (const auto& [lines, means] : cases) {
+    const SweepRule rule{{0, 31}, lines, bounds, Goal::lowest};
+    for (size_t group = 0; group < 2; ++group) {
+      EXPECT_EQ(group_mean(rule, group, layout, config, frame), means[group]) << group;
+    }
+  }
+}
+
 std::vector<std::vector<uint16_t>> sent;
 std::vector<std::string> lines;
 
