@@ -108,6 +108,13 @@ TEST_P(Commands, UnknownOrIncompleteOnesAreRefusedAndChangeNothing) {
        Words{68, 80, 81, 216, command::bridge_version, command::drive_test, command::pixel_test}) {
     EXPECT_THAT(rig.ask(id), IsEmpty()) << id;
   }
+  // Test requests that miss their conditions are dropped without a word.
+  const std::pair<uint16_t, Words> dropped[] = {
+      {command::drive_offset, {0}},         {command::drive_test, {3, 0x5555, 1}},
+      {command::sense_offset, {3, 0}},      {command::pixel_offset, {0}},
+      {command::single_sense_test, {2, 0}}, {command::single_sense_test, {2, 0, 0, 0, 0}},
+  };
+  for (const auto& [id, words] : dropped) EXPECT_THAT(rig.ask(id, words), IsEmpty()) << id;
   for (const uint16_t level : {0, 1, 3000, 0xFFFF}) {
     EXPECT_THAT(rig.ask(command::set_sensitivity, {level}), IsEmpty()) << level;
   }
@@ -116,6 +123,21 @@ TEST_P(Commands, UnknownOrIncompleteOnesAreRefusedAndChangeNothing) {
 
   EXPECT_TRUE(finds_a_finger(rig));
   EXPECT_THAT(rig.take_packets(), IsEmpty());
+}
+
+TEST_P(Commands, ATestRequestIsDroppedWhileAnotherIsPending) {
+  constexpr uint16_t drive_offset_result = 0x80E0;
+  constexpr uint16_t drive_test_result = 0x80E1;
+  Rig rig(kind());
+  rig.start();
+  // A new baseline comes first, so the request waits.
+  rig.ask(command::take_new_baseline);
+  rig.ask(command::drive_test, {3});
+  EXPECT_THAT(rig.ask(command::drive_offset, {5}), IsEmpty());
+  ASSERT_TRUE(rig.step_until(drive_test_result, 5));
+  const Report result = only(drive_test_result, rig.take_reports()).at(0);
+  EXPECT_THAT(Words(result.begin() + 2, result.begin() + 4), ElementsAre(3, 0xAAAA));
+  EXPECT_FALSE(rig.step_until(drive_offset_result, 8));
 }
 
 TEST_P(Commands, TheReportModeChoosesFramesOrTouches) {

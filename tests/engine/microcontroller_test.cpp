@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "common/format.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/process.h"
@@ -28,6 +29,19 @@ class Vx3330 : public testing::Test {
   }
 
   uint16_t scan_mode() const { return rig.chip.word(0x6011); }
+
+  // The run control's values, and where each block of the program begins, in the order written.
+  static std::vector<std::string> download_steps(const std::vector<RegisterWrite>& writes) {
+    std::vector<std::string> steps;
+    for (const RegisterWrite& write : writes) {
+      if (write.address == 0x6012) steps.push_back(format_text("run %X", write.words.at(0)));
+      const bool in_program = write.address >= 0x3000 && write.address < 0x5000;
+      if (in_program && write.address % 0x800 == 0) {
+        steps.push_back(format_text("block %X", write.address));
+      }
+    }
+    return steps;
+  }
 
   Rig rig{tessell2};
   const std::string image_path = platform::host_directory() + "vx3330.bin";
@@ -68,8 +82,11 @@ TEST_F(Vx3330, TheGsmTestRunsTheImage) {
   EXPECT_THAT(rig.ask(command::gsm_test), ElementsAre(Report{report::gsm_result, 1, result}));
   EXPECT_EQ(rig.chip.words(0x3000, 0x2000), program);
   EXPECT_THAT(rig.take_lines(), ElementsAre("Message|Tessell: Firmware download succeeded||"));
+  const std::vector<RegisterWrite> writes = rig.chip.take_writes();
+  EXPECT_THAT(download_steps(writes), ElementsAre("run 0", "block 3000", "block 3800", "block 4000",
+                                                  "block 4800", "run 9F"));
   const RegisterWrite power_off{0x6045, {0}};
-  EXPECT_EQ(rig.chip.take_writes().back(), power_off);
+  EXPECT_EQ(writes.back(), power_off);
 
   rig.ask(command::microcontroller_off);
   EXPECT_THAT(rig.chip.take_writes(), ElementsAre(power_off));
@@ -93,8 +110,12 @@ TEST_F(Vx3330, AFailedWriteFailsTheDownload) {
   rig.chip.set_faults({.unwritable = 0x3900});
   rig.ask(command::gsm_test);
   EXPECT_THAT(rig.errors(), Contains("failed to write chip address[0x38FA]: (-1)"));
+  EXPECT_THAT(rig.errors(), Contains("failed to send message (-1)"));
   EXPECT_EQ(rig.logged("succeeded"), 0);
   EXPECT_EQ(rig.chip.word(0x4000), 0);
+  // The scan stays stopped.
+  EXPECT_THAT(download_steps(rig.chip.take_writes()),
+              ElementsAre("run 0", "block 3000", "block 3800"));
 }
 
 using OtherChips = EngineTest;
