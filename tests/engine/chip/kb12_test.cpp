@@ -180,6 +180,25 @@ TEST_F(Driver, SensitivityAndResume) {
   EXPECT_THAT(lines, ElementsAre("unexpected message 13"));
 }
 
+TEST_F(Driver, PowerStates) {
+  configure();
+  chip.active_frame_rate = 120;
+  chip.idle_frame_rate = 0;
+  Frame raw;
+  raw.fill(7);
+  EXPECT_EQ(enter_idle(chip, raw), 0);
+  EXPECT_EQ(program(), stop +
+                           "6008=5A 6009=FFA6 600E=7FFF 600F=8000 1834[44] 6003=40 6004=C5 6010=A "
+                           "6007=0 6012=9F M12345600");
+  EXPECT_EQ(enter_active(chip, false), 0);
+  EXPECT_EQ(program(), "6012=0 6001=FFFF 6003=20 6004=0 6011=1 6007=111 6012=9F");
+  EXPECT_THAT(reports, ElementsAre(ElementsAre(0x0121, 1, 1), ElementsAre(0x0121, 1, 2)));
+  EXPECT_EQ(adjust_frame_rate(chip, 120), 0);
+  EXPECT_EQ(program(), stop + "6007=111 6012=9F");
+  EXPECT_EQ(stop_chip(chip), 0);
+  EXPECT_EQ(program(), stop + "MDEADDEAD");
+}
+
 TEST_F(Driver, TheQuietestFrequencyWinsUnlessALaterOneIsQuietEnough) {
   struct Case {
     ScanNoise noise;
