@@ -32,9 +32,18 @@ uint16_t first_step(TuningKind kind) {
 
 bool is_sweep(uint16_t step) { return step != start_step && step != end_step(); }
 
+bool sweeps_split_part(uint16_t step) {
+  return is_sweep(step) && sweep_at(step).rule.lines == Lines::split_columns;
+}
+
 bool lacks_its_lines(uint16_t step, const FrameLayout& layout) {
-  return is_sweep(step) && sweep_at(step).rule.lines == Lines::split_columns &&
-         !has_split_part(layout);
+  return sweeps_split_part(step) && !has_split_part(layout);
+}
+
+// A single sweep of the split part divides by its row count. Without a route those rows are only
+// measured as nothing, which the sweep then reports and writes as it does any other result.
+bool cannot_sweep(uint16_t step, const FrameLayout& layout) {
+  return sweeps_split_part(step) && layout.split_count == 0;
 }
 
 // A sweep's first value is the one that the chip has: only the start of a full tuning writes it.
@@ -166,7 +175,7 @@ void set_up_tuning(Engine& engine) {
   Tuning& tuning = engine.tuning;
   trace_measurement("Sensor tuning @ %u", tuning.conditions.frequency);
   if (!succeeded(engine, undo_unfinished_setup(engine), step_failure)) return;
-  if (lacks_its_lines(first_step(tuning.kind), engine.chip.layout)) {
+  if (cannot_sweep(first_step(tuning.kind), engine.chip.layout)) {
     tuning.kind = TuningKind::none;
     report_completion();
     return leave_tuning(engine.machine);

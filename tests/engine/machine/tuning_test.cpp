@@ -231,6 +231,42 @@ TEST_P(UnsplitTuning, AFullTuningSkipsTheSplitPart) {
   EXPECT_EQ(chip_values(rig, split_offset_phase), Words{0}) << "as the start of the tuning left it";
 }
 
+// The command for a full tuning goes on with a single sweep that was cut short on the NR50; on the
+// VX3330 it always runs them all.
+using ResumedTuning = Tuning;
+VEXA_TEST_ENGINES(ResumedTuning, tessell2, tessell4);
+
+TEST_P(ResumedTuning, TheFullTuningCommandKeepsTheKindOfASweepThatWasCutShort) {
+  set_conditions(rig, 1);
+  rig.ask(command::tuning, {tx_phase});
+  rig.step(5);
+  rig.ask(command::reset);
+  rig.take_baseline();
+
+  const std::vector<Report> reports = tune(rig, command::full_tuning, {3000});
+  expect_found(rig, reports, kind().chip == ChipKind::nr50 ? Words{tx_phase} : plain_sweeps);
+  EXPECT_NEAR(rig.chip.frequency(), 3000, 2);
+}
+
+// A split part without its route has no lines to measure, but still rows to divide by: its sweeps
+// run, find nothing and choose the first value.
+using UnroutedTuning = EngineTest;
+VEXA_TEST_ENGINES(UnroutedTuning, tessell2, tessell4);
+
+TEST_P(UnroutedTuning, ASweepOfTheSplitPartChoosesItsFirstValue) {
+  Rig rig(kind(), small_config(kind(), 2).set("split_route", 0));
+  rig.start();
+  for (const uint16_t sweep : {split_cor_phase, split_offset_phase}) {
+    const Words zeros(sweep == split_cor_phase ? 4 : 1, 0);
+    const std::vector<Report> reports = tune(rig, {sweep});
+    EXPECT_THAT(only(result_report + sweep, reports),
+                ElementsAre(Words{low16(result_report + sweep), low16(zeros.size())} + zeros));
+    EXPECT_EQ(only(setting_report + sweep, reports).size(), sweep == split_cor_phase ? 128u : 32u);
+    EXPECT_EQ(chip_values(rig, sweep), zeros);
+  }
+  EXPECT_THAT(rig.errors(), IsEmpty());
+}
+
 // Only the first sense channels are wired, so that some COR groups and one half of the offset
 // phase table have none: those keep the first value of their range.
 using SparseTuning = EngineTest;
