@@ -181,6 +181,22 @@ TEST_P(TestModes, ASinglePixelPassEndsWithTheAverage) {
   }
 }
 
+// A test asked for while the chip is brought up: the NR50's engine drops it when the bring-up
+// ends, the VX3330's starts it with the next command that it passes on.
+using EarlyTest = EngineTest;
+VEXA_TEST_ENGINES(EarlyTest, tessell2, tessell4);
+
+TEST_P(EarlyTest, StartsOnlyWhereTheBringUpKeepsIt) {
+  Rig rig(kind(), small_config(kind()));
+  rig.on_packet = [&](const Words& packet) {  // only the bring-up reads registers
+    if (packet[0] == command::read_registers) rig.send(command::sense_test, {2});
+  };
+  rig.start();
+  rig.on_packet = nullptr;
+  rig.ask(command::get_frequency);
+  EXPECT_EQ(rig.step_until(0x80E3, 6), kind().chip == ChipKind::vx3330);
+}
+
 TEST_P(TestModes, TheEndlessSenseTestTakesExactlyFourWords) {
   Rig rig(kind(), small_config(kind()));
   rig.start();
