@@ -66,7 +66,7 @@ VEXA_API int VEXA_CALL Tessell_GetConfig(uint32_t** record, int* word_count);
  *
  *    0  saved, and the configuration status report sent
  *   -1  more than seven configurations or too few words, and nothing has changed; or the file could
- *       not be written, and is as it was */
+ *       not be written, and is as it was, though the settings still act */
 VEXA_API int VEXA_CALL Tessell_SetConfig(const uint32_t* record, int word_count);
 
 /* Takes a host command: {id} or {id, word count, words...}. Replies come as reports. Only the reset
