@@ -201,7 +201,9 @@ TEST_F(OneOrTwo, TheFeatureDumpStopsGrowingAtItsLimit) {
     run_segmentation(segmentation, delta, to_signal(60), to_signal(800));
     run_classifier(classifier, settings, segmentation);
     std::fflush(classifier.feature_dump.get());
-    EXPECT_EQ(dump_size(), before == 0 ? 400 * 9 + 1 : 0);
+    // A text file: on Windows its line ends take a byte more than the count.
+    EXPECT_GE(dump_size(), before == 0 ? 400 * 9 + 1 : 0);
+    EXPECT_LE(dump_size(), before == 0 ? 400 * 9 + 2 : 0);
     EXPECT_EQ(classifier.dump_bytes, before == 0 ? 400 * 9 + 1 : before);
   }
 }
