@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace vexa::platform {
 
 ThreadId current_thread_id() { return static_cast<ThreadId>(pthread_self()); }
@@ -12,10 +14,13 @@ struct Thread::Native {
   std::function<void()> body;
   Priority priority;
   pthread_t handle;
+  // Set by the thread itself, which may run before pthread_create returns.
+  std::atomic<ThreadId> id = 0;
   Event finished;
 
   static void* run(void* argument) {
     Native& self = *static_cast<Native*>(argument);
+    self.id = current_thread_id();
     // A wish, as on Windows: without the privilege the thread runs at normal priority.
     if (self.priority == Priority::highest) setpriority(PRIO_PROCESS, gettid(), -2);
     self.body();
@@ -43,7 +48,7 @@ bool Thread::start(std::function<void()> body, Priority priority) {
 
 bool Thread::join(uint32_t timeout_ms) {
   if (!native_) return true;
-  if (pthread_equal(native_->handle, pthread_self())) return false;
+  if (native_->id == current_thread_id()) return false;
   if (!native_->finished.wait(timeout_ms)) return false;
   pthread_join(native_->handle, nullptr);
   native_.reset();

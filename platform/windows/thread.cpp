@@ -30,13 +30,15 @@ ThreadId current_thread_id() { return GetCurrentThreadId(); }
 struct Thread::Native {
   std::function<void()> body;
   Handle thread;
-  DWORD id = 0;
+  // Set by the thread itself, which may run before CreateThread returns.
+  std::atomic<DWORD> id = 0;
   std::atomic<bool> begun = false;
   Handle alive = create_event();
   Handle finished = create_event();
 
   static DWORD WINAPI run(void* argument) {
     Native& self = *static_cast<Native*>(argument);
+    self.id = GetCurrentThreadId();
     self.begun = true;
     SetEvent(self.alive.get());
     self.body();
@@ -70,7 +72,7 @@ bool Thread::start(std::function<void()> body, Priority priority) {
   if (native_) return false;
   native_ = std::make_unique<Native>();
   native_->body = std::move(body);
-  native_->thread.reset(CreateThread(nullptr, 0, Native::run, native_.get(), 0, &native_->id));
+  native_->thread.reset(CreateThread(nullptr, 0, Native::run, native_.get(), 0, nullptr));
   if (!native_->thread) {
     native_.reset();
     return false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -61,6 +62,17 @@ TEST(Thread, JoinTimesOutUntilTheBodyReturns) {
   EXPECT_TRUE(thread.join(30000));
   EXPECT_FALSE(thread.started());
   EXPECT_NE(id, current_thread_id());
+}
+
+// A body that ends its own thread, as a host callback may, must not wait for itself.
+TEST(Thread, ItsOwnBodyCannotJoinIt) {
+  for (int run = 0; run < 20; ++run) {
+    Thread thread;
+    std::atomic<int> joined_itself = -1;
+    ASSERT_TRUE(thread.start([&] { joined_itself = thread.join(); }));
+    ASSERT_TRUE(thread.join(30000));
+    ASSERT_EQ(joined_itself, 0);
+  }
 }
 
 int unload_count = 0;
