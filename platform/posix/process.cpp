@@ -12,7 +12,8 @@ namespace vexa::platform {
 std::string host_directory() {
   std::array<char, PATH_MAX> buffer;
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length <= 0) return {};
+  // A path that fills the buffer may have been cut short.
+  if (length <= 0 || static_cast<size_t>(length) == buffer.size()) return {};
   const std::string path(buffer.data(), static_cast<size_t>(length));
   return path.substr(0, path.rfind('/') + 1);
 }
