@@ -77,11 +77,9 @@ list(TRANSFORM engine_core_sources PREPEND ${engine_core}/)
 
 function(vexa_add_engine name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "VARIANT" "SOURCES")
-  add_library(${name}_core STATIC ${engine_core_sources} ${arg_SOURCES})
   # An object of its own, so that a test can put in a log that also keeps the debug lines.
   set_source_files_properties(${engine_core}/runtime/log.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  target_include_directories(${name}_core BEFORE PUBLIC ${arg_VARIANT})
-  target_link_libraries(${name}_core PUBLIC vexa_platform)
-  vexa_add_library(${name} DEF ${engine_core}/runtime/engine.def
-                   SOURCES ${engine_core}/runtime/exports.cpp LINK ${name}_core)
+  vexa_add_variant(${name} CORE ${engine_core_sources} VARIANT ${arg_VARIANT}
+                   SOURCES ${arg_SOURCES} LINK vexa_platform
+                   DEF ${engine_core}/runtime/engine.def EXPORTS ${engine_core}/runtime/exports.cpp)
 endfunction()

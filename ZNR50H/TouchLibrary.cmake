@@ -75,9 +75,7 @@ list(TRANSFORM touch_core_sources PREPEND ${touch_core}/)
 
 function(vexa_add_touch_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "VARIANT" "SOURCES")
-  add_library(${name}_core STATIC ${touch_core_sources} ${arg_SOURCES})
-  target_include_directories(${name}_core BEFORE PUBLIC ${arg_VARIANT})
-  target_link_libraries(${name}_core PUBLIC vexa_touch_stages)
-  vexa_add_library(${name} DEF ${touch_core}/runtime/touch.def
-                   SOURCES ${touch_core}/runtime/exports.cpp LINK ${name}_core)
+  vexa_add_variant(${name} CORE ${touch_core_sources} VARIANT ${arg_VARIANT}
+                   SOURCES ${arg_SOURCES} LINK vexa_touch_stages
+                   DEF ${touch_core}/runtime/touch.def EXPORTS ${touch_core}/runtime/exports.cpp)
 endfunction()

@@ -39,3 +39,16 @@ function(vexa_add_library name)
     endif()
   endif()
 endfunction()
+
+# vexa_add_variant(NAME CORE source... VARIANT folder DEF file.def EXPORTS source [SOURCES source...]
+#                  [LINK target...])
+#
+# Compiles shared sources once more for one variant, with the variant's folder first on the include
+# path, into NAME_core, which tests link as well, and builds the library NAME over it.
+function(vexa_add_variant name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "VARIANT;DEF;EXPORTS" "CORE;SOURCES;LINK")
+  add_library(${name}_core STATIC ${arg_CORE} ${arg_SOURCES})
+  target_include_directories(${name}_core BEFORE PUBLIC ${arg_VARIANT})
+  target_link_libraries(${name}_core PUBLIC ${arg_LINK})
+  vexa_add_library(${name} DEF ${arg_DEF} SOURCES ${arg_EXPORTS} LINK ${name}_core)
+endfunction()
