@@ -8,6 +8,10 @@ namespace {
 
 // Freed blocks that the allocator keeps at hand count as in use. The address sanitizer is exact.
 constexpr int64_t heap_tolerance = 64 * 1024;
+// The threads library of the Windows build gives a lock an event the first time that two threads
+// meet at it, and keeps it as long as the lock. A lock of the host's that first meets contention
+// during the measured cycles leaves one such event; a leak leaves one or more in every cycle.
+constexpr int handle_tolerance = 2;
 
 void run_cycle(const standin::ProcessingLibrary& library, const standin::BoardModel& model) {
   standin::Station station(library, model);
@@ -31,9 +35,13 @@ void run_cycles(int count) {
   }
 }
 
-// A thread that has been joined takes the system a moment more to forget.
-Usage usage_with_at_most(int threads) {
-  for (int attempt = 0; attempt < 100 && measure_usage().threads > threads; ++attempt) {
+// A thread that has been joined, and the handles that the system keeps for it, take the system a
+// moment more to forget. A leak does not go away in five seconds.
+Usage usage_within(const Usage& limit) {
+  const auto within = [&](const Usage& usage) {
+    return usage.threads <= limit.threads && usage.handles <= limit.handles;
+  };
+  for (int attempt = 0; attempt < 100 && !within(measure_usage()); ++attempt) {
     platform::sleep_ms(50);
   }
   return measure_usage();
@@ -44,9 +52,10 @@ TEST(Cycles, LoadConnectRunUnplugReconnectAndUnloadLeaveNothingBehind) {
   run_cycles(all_libraries.size());
   const Usage before = measure_usage();
   run_cycles(VEXA_CYCLES);
-  const Usage after = usage_with_at_most(before.threads);
+  const Usage after =
+      usage_within({.threads = before.threads, .handles = before.handles + handle_tolerance});
   EXPECT_LE(after.threads, before.threads);
-  EXPECT_LE(after.handles, before.handles);
+  EXPECT_LE(after.handles, before.handles + handle_tolerance);
   EXPECT_LE(after.heap_bytes - before.heap_bytes, heap_tolerance);
 }
 
