@@ -19,14 +19,17 @@ uint16_t find_noise_peak(const NoiseHistory& history) {
   return peak;
 }
 
+// A sample below the signal gate can start the history without being stored. Its noise stays the
+// peak until a sample at least as large comes.
 void store_sample(NoiseHistory& history, NoiseSample sample) {
   const bool overwrites = history.count == NoiseHistory::capacity;
+  const bool overwrites_peak = overwrites && history.samples[history.next].noise == history.peak;
   history.samples[history.next] = sample;
   history.next = (history.next + 1) % NoiseHistory::capacity;
-  if (overwrites) {
+  if (!overwrites) ++history.count;
+  if (overwrites_peak) {
     history.peak = find_noise_peak(history);
   } else {
-    ++history.count;
     history.peak = std::max(history.peak, sample.noise);
   }
 }

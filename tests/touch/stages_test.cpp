@@ -288,10 +288,47 @@ TEST(NoiseHistory, ThePeakIsThatOfTheLastSixtyTouchedFramesOfOneFrequency) {
   peak_after(1, 0, 0, false);
   EXPECT_FALSE(history.quiet);
   EXPECT_EQ(peak_after(1, 70, 1, false), 70);
-  EXPECT_EQ(peak_after(61, 5, 1, true), 5);
+  EXPECT_EQ(peak_after(61, 5, 1, true), 70) << "the peak that restarted the history lasts";
 
   const int16_t lines[] = {10, 10, 40, -100, -93, -58};
   EXPECT_EQ(image_noise(wire_bytes(std::span(lines)), 2, 3), 25);
+}
+
+// Each case starts the history at frequency 1 with its first run.
+TEST(NoiseHistory, ThePeakIsSearchedAgainOnlyWhenItsSampleIsOverwritten) {
+  struct Run {
+    int frames;
+    uint16_t noise;
+    bool touched;
+  };
+  const struct {
+    std::vector<Run> runs;
+    uint16_t peak;
+    int level;
+  } cases[] = {
+      {{{1, 500, false}, {61, 10, true}}, 500, 4},
+      {{{1, 500, false}, {61, 10, true}, {1, 30, true}}, 500, 4},
+      {{{1, 500, false}, {61, 10, true}, {1, 600, true}}, 600, 4},
+      {{{1, 500, false}, {61, 10, true}, {1, 600, true}, {60, 10, true}}, 10, 0},
+      {{{1, 500, true}, {59, 10, true}}, 500, 4},
+      {{{1, 500, true}, {60, 10, true}}, 10, 0},
+      {{{1, 50, false}, {60, 50, true}, {59, 10, true}}, 50, 2},
+      {{{1, 50, false}, {60, 50, true}, {60, 10, true}}, 10, 0},
+      {{{10, 10, true}, {1, 30, true}, {59, 10, true}}, 30, 1},
+      {{{10, 10, true}, {1, 30, true}, {60, 10, true}}, 10, 0},
+  };
+  const NoiseConfig config = {.level_limits = {20, 40, 60, 80}};
+  for (const auto& each : cases) {
+    NoiseHistory history;
+    Ticks clock = 0;
+    for (const Run& run : each.runs) {
+      for (int frame = 0; frame < run.frames; ++frame) {
+        record_noise_sample(history, {run.noise, ++clock}, 1, run.touched);
+      }
+    }
+    EXPECT_EQ(history.peak, each.peak) << "case " << &each - cases;
+    EXPECT_EQ(noise_level(history, config), each.level) << "case " << &each - cases;
+  }
 }
 
 }  // namespace
