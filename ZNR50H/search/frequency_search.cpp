@@ -307,16 +307,8 @@ void restore_search_status(FrequencySearch& search, Bytes payload) {
   WireReader reader(payload);
   restore_field(reader, search.best_noise);
   restore_field(reader, search.target_noise);
+  // The running word only; the state goes on as it was.
   restore_field(reader, search.running);
-
-  // A record does not say which scan a state awaits, so it can lead only into those that await
-  // none.
-  const auto state = static_cast<SearchState>(search.running);
-  if (reader.ok() && state != search.state &&
-      (state == SearchState::idle || state == SearchState::restart)) {
-    enter(search, state);
-    search.hold = false;
-  }
 }
 
 void restore_search_params(FrequencySearch& search, Bytes payload) {

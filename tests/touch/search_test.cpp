@@ -77,7 +77,22 @@ TEST(FrequencySearch, GoesOnFromAReplayedState) {
   };
   EXPECT_EQ(request_after(51, 0), ".");
   EXPECT_EQ(request_after(50, 0), "n0") << "the noise is a margin of 50 above the target's";
-  EXPECT_EQ(request_after(51, 4), "n0") << "the state is that of a restart";
+  EXPECT_EQ(request_after(51, 4), ".") << "the running word is not the state";
+}
+
+TEST(FrequencySearch, AReplayedStatusNeitherStartsNorAbandonsASearch) {
+  const auto status = [](uint32_t running) {
+    return standin::tagged(0xFFFF0000, standin::words({100, 100, running}));
+  };
+  SearchLoop disabled("search = 0");
+  disabled.replay = status(4);
+  EXPECT_EQ(disabled.run(3), "...");
+
+  SearchLoop loop;
+  loop.noise = {100, 150, 150, 150};
+  EXPECT_EQ(loop.run(2), "n0n1");
+  loop.replay = status(0);
+  EXPECT_EQ(loop.run(3), "n2n3t0");
 }
 
 TEST(FrequencySearch, HoldsTheReportsUntilThreeGoodFramesOrABarePanel) {
