@@ -38,6 +38,7 @@ Outcome enable_frequency_search(TouchContext& context, bool on) {
             "it is finished."};
   }
   context.config.search.enable = on;
+  context.search.probe_pending = false;
   return {};
 }
 

@@ -35,8 +35,9 @@ struct FrequencySearch {
   FrequencyList candidates = {};
 
   SearchState state = SearchState::idle;
-  int16_t running = 0;  // the state's number, unless a replayed record says otherwise
-  bool hold = false;    // a verification is pending, and reports are held back
+  int16_t running = 0;         // the state's number, unless a replayed record says otherwise
+  bool hold = false;           // a verification is pending, and reports are held back
+  bool probe_pending = false;  // no step sets it; switching the search on or off clears it
 
   // The scan that the state waits for.
   uint16_t awaited_frequency = 0;
@@ -63,10 +64,8 @@ struct FrequencySearch {
 
 bool is_valid(const FreqSearchConfig& config);
 
-// Touch scans that come while the probe's noise scan is awaited are not processed.
-inline bool is_probe_pending(const FrequencySearch& search) {
-  return search.state == SearchState::switch_back_probe;
-}
+// Touch scans that come while a probe is pending are not processed.
+inline bool is_probe_pending(const FrequencySearch& search) { return search.probe_pending; }
 
 // Abandons a search. What is known about the noise stays.
 void reset_frequency_search(FrequencySearch& search);

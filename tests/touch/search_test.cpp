@@ -144,8 +144,12 @@ TEST(FrequencySearch, MovesToTheNextRangeAndProbesItsWayBack) {
   loop.noise[0] = 19;
   EXPECT_EQ(loop.run(1), "n0");
   loop.chip.obey(3, standin::touch_scan);
-  EXPECT_EQ(loop.run(10), ".........n0");
-  EXPECT_EQ(loop.output().slots[0].entry_count, 0) << "nothing is processed during the probe";
+  std::string requests;
+  for (int frame = 0; frame < 10; ++frame) {
+    requests += loop.run(1);
+    EXPECT_EQ(loop.output().slots[0].entry_count, 1) << "the touch goes on while the probe waits";
+  }
+  EXPECT_EQ(requests, ".........n0");
   EXPECT_EQ(loop.run(4), "t3t0..");
   EXPECT_FALSE(loop.search().moved);
 }
