@@ -15,6 +15,8 @@ constexpr uint16_t max_baseline_frames = 2000;
 
 constexpr int settled_update_interval = 8;  // frames
 
+constexpr int cm_estimate_rate = 32;  // the estimate takes in 1/32 of each deviation
+
 // Counts of common-mode deviation.
 constexpr int cm_jump_threshold = 35;
 constexpr int high_noise_onset = 50;
@@ -28,6 +30,15 @@ constexpr int roughness_margin = 600;
 constexpr int gain_over_sound_baseline = 100;
 constexpr int gain_to_sound_baseline = 50;
 constexpr int gain_between_rough_baselines = 3000;
+
+// The estimate moves by 1/32 of its distance from the level, and by at least a count. Left to the
+// fraction alone it would stop short by up to 31 counts, and a single disturbed frame would then
+// show as common-mode noise in every frame after it.
+int cm_estimate_step(int16_t difference) {
+  const int step = difference / cm_estimate_rate;
+  if (step != 0 || difference == 0) return step;
+  return difference > 0 ? 1 : -1;
+}
 
 uint16_t reference_level(Samples reference_row) {
   int32_t sum = 0;
@@ -91,7 +102,7 @@ void follow_common_mode(Baseline& baseline, Samples reference_row) {
   const uint16_t level = reference_level(reference_row);
   if (baseline.baseline_frames == 1) baseline.cm_estimate = level;
   const int16_t difference = wrap16(level - baseline.cm_estimate);
-  baseline.cm_estimate = low16(baseline.cm_estimate + difference / 32);
+  baseline.cm_estimate = low16(baseline.cm_estimate + cm_estimate_step(difference));
   baseline.cm_deviation = low16(std::abs(difference));
 
   const int16_t deviation = wrap16(baseline.cm_deviation);

@@ -1,4 +1,4 @@
-// Resets, and chips and configurations that fail.
+// Resets, chips and configurations that fail, and frames that no sound chip sends.
 #include "tests/engine/rig/engine_test.h"
 
 namespace vexa::test {
@@ -29,6 +29,67 @@ std::vector<std::string> errors_of_a_failed_reload(Rig& rig) {
 
 using Recovery = EngineTest;
 VEXA_TEST_ENGINES(Recovery, tessell, tessell2, tessell4);
+
+constexpr size_t frame_head_words = 5;  // id, length, tag, status, data length
+
+// Lets the chip scan, changes the data words of its frame, and hands the frame to the engine.
+void deliver_changed_frame(Rig& rig, const std::function<void(std::span<uint16_t>)>& change) {
+  Words packet = to_words(rig.chip.scan());
+  ASSERT_EQ(packet.at(0), standin::frame_packet_id);
+  change(std::span(packet).subspan(frame_head_words));
+  rig.deliver(to_bytes(packet));
+  rig.settle();
+}
+
+// What a finger that rests on the panel for so many frames is told, one mark for each frame: the
+// noise level of the report that shows the finger alone and in its place, '.' when there is no
+// report, and 'x' when a report shows anything else. Then it is lifted.
+std::string reports_of_a_resting_finger(Rig& rig, int frames) {
+  const standin::Object resting = standin::finger(8.3, 5.6);
+  rig.panel.place({resting});
+  std::string marks;
+  for (int frame = 0; frame < frames; ++frame) {
+    rig.step();
+    char mark = '.';
+    for (const Report& report : only(report::touches, rig.take_reports())) {
+      const std::vector<Touch> touches = touches_of(report, rig.config);
+      const bool right = touches.size() == 1 && distance(touches[0], resting) < 0.25;
+      if (mark != 'x') mark = right ? static_cast<char>('0' + (report[2] >> 4 & 15)) : 'x';
+    }
+    marks += mark;
+  }
+  rig.panel.lift();
+  rig.step(5);
+  rig.take_reports();
+  return marks;
+}
+
+constexpr int resting_frames = 45;
+const std::string every_frame_and_quiet(resting_frames, '0');
+
+// A discharge can lift the reference row of one frame. The noise that it shows may cost a few
+// reports, but not more, and once it has passed each frame is reported again as before.
+TEST_P(Recovery, OneFrameWithAJumpInTheReferenceRowIsSoonForgotten) {
+  for (const standin::Conditions& conditions :
+       {standin::Conditions{.baseline_spread = 10}, quiet_conditions()}) {
+    SCOPED_TRACE(conditions.noise_rms == 0 ? "without noise" : "with a little noise");
+    Rig rig(kind());
+    rig.panel.set_conditions(conditions);
+    rig.start();
+    EXPECT_EQ(reports_of_a_resting_finger(rig, resting_frames), every_frame_and_quiet);
+
+    const size_t pixels = rig.panel.rows() * rig.panel.cols();
+    deliver_changed_frame(rig, [&](std::span<uint16_t> data) {
+      for (uint16_t& sample : data.subspan(pixels, rig.panel.cols())) sample += 800;
+    });
+    const std::string settling = reports_of_a_resting_finger(rig, resting_frames);
+    EXPECT_EQ(settling.find('x'), settling.npos) << settling;
+    EXPECT_LT(settling.find_last_of('.'), 25u) << settling;
+    for (int touch = 0; touch < 2; ++touch) {
+      EXPECT_EQ(reports_of_a_resting_finger(rig, resting_frames), every_frame_and_quiet);
+    }
+  }
+}
 
 TEST_P(Recovery, AFailedCalibrationIsRepeated) {
   Rig rig(kind());
