@@ -115,6 +115,18 @@ void process_touches(Pipeline& pipeline) {
 
 }  // namespace
 
+void clear_processing_state(Pipeline& pipeline) {
+  pipeline.current_frame = {};
+  pipeline.touch_present = false;
+  pipeline.baseline = {};
+  pipeline.noise = {};
+  pipeline.filters = {};
+  pipeline.tracker = {};
+  pipeline.snap_list = {};
+  pipeline.debouncer = {};
+  pipeline.episode = {};
+}
+
 void apply_pipeline_settings(Pipeline& pipeline, uint16_t range_a, uint16_t range_b) {
   const TouchConfig& config = pipeline.settings.touch_config;
   pipeline.applied = {

@@ -76,6 +76,10 @@ struct Pipeline {
   }
 };
 
+// Forgets all that earlier frames have left: the baseline, the noise history, the filters and the
+// tracks. The settings, the working values that host commands set and the counters stay.
+void clear_processing_state(Pipeline& pipeline);
+
 // Derives the working values from the settings. The larger range goes to the row axis.
 void apply_pipeline_settings(Pipeline& pipeline, uint16_t range_a, uint16_t range_b);
 

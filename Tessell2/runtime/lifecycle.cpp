@@ -25,6 +25,9 @@ void serve_ring(Engine& engine) {
 }
 
 int receive_thread(Engine& engine) {
+  // Whatever the frames before a new start did, the frames after it are processed as after the
+  // first start.
+  clear_processing_state(engine.pipeline);
   if (init_engine_state(engine) != 0) {
     log_error("Failed to initialize tessell");
     return 1;

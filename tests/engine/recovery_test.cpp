@@ -1,4 +1,6 @@
 // Resets, chips and configurations that fail, and frames that no sound chip sends.
+#include <random>
+
 #include "tests/engine/rig/engine_test.h"
 
 namespace vexa::test {
@@ -89,6 +91,29 @@ TEST_P(Recovery, OneFrameWithAJumpInTheReferenceRowIsSoonForgotten) {
       EXPECT_EQ(reports_of_a_resting_finger(rig, resting_frames), every_frame_and_quiet);
     }
   }
+}
+
+// A loose cable can fill frames with the extremes of the converter. Whatever they leave, a start
+// that succeeds after them reports no touch that the panel does not hold, and the finger as the
+// first start does.
+TEST_P(Recovery, ANewStartForgetsHostileFrames) {
+  Rig rig(kind());
+  rig.start();
+  const std::string first_start = reports_of_a_resting_finger(rig, resting_frames);
+  EXPECT_EQ(first_start, every_frame_and_quiet);
+
+  std::mt19937 coin(14);
+  for (int frame = 0; frame < 100; ++frame) {
+    deliver_changed_frame(rig, [&](std::span<uint16_t> data) {
+      for (uint16_t& word : data) word = coin() & 1 ? 0x7FFF : 0x8000;
+    });
+  }
+  rig.take_reports();
+  ASSERT_EQ(rig.init(), 0);
+  rig.take_baseline();
+  rig.step(10);
+  EXPECT_THAT(only(report::touches, rig.take_reports()), IsEmpty());
+  EXPECT_EQ(reports_of_a_resting_finger(rig, resting_frames), first_start);
 }
 
 TEST_P(Recovery, AFailedCalibrationIsRepeated) {
