@@ -66,7 +66,8 @@ void start_sensor_tuning(Engine& engine, const HostCommand& command) {
                       conditions.frequency, conditions.cycle_count, conditions.gain_select,
                       conditions.frames_per_setting);
   }
-  drop_running_test(engine);
+  // A test that this interrupts stays pending. It is taken up again later, with a set-up of its
+  // own.
   enter_state(engine.machine, EngineState::sensor_tuning, EngineState::active);
 }
 

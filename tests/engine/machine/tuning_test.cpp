@@ -383,9 +383,21 @@ TEST_P(Tuning, ATuningThatInterruptsATestOrATuningHasASetUpOfItsOwn) {
   expect_found(rig, tune(rig, {channel_offset}), {channel_offset});
   EXPECT_EQ(chip_values(rig, cor_phase), configured);
 
+  rig.take_packets();
   rig.take_baseline();
   rig.ask(command::sense_offset, {1});
-  EXPECT_TRUE(rig.step_until(0x80E2, 2)) << "the endless test is no longer pending";
+  if (kind().chip == ChipKind::vx3310) {
+    EXPECT_TRUE(rig.step_until(0x80E2, 2)) << "the end of a tuning clears what is pending";
+    return;
+  }
+  // The endless test has waited through both tunings. The next command finds it still pending, and
+  // it starts again on a set-up of its own. It still holds off the request for another test.
+  EXPECT_FALSE(rig.step_until(0x80E2, 4));
+  const auto starts_drive_test = [](const Words& packet) {
+    return packet[0] == 0x00F8 && packet[2] != 0;
+  };
+  EXPECT_THAT(rig.take_packets(), Contains(testing::Truly(starts_drive_test)));
+  EXPECT_THAT(ids_of(rig.take_reports()), testing::Each(report::frame));
 }
 
 // While the first set-up runs, a second request and its frame arrive. While the second runs, a
