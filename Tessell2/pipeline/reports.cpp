@@ -17,6 +17,9 @@ constexpr int entry_field_mask = 0xF;  // of the class and of the id
 constexpr int touch_head_words = 3;    // flags, 0, sequence
 constexpr int words_per_touch = 4;
 constexpr int frame_head_words = 2;  // noise level, sequence
+// A frame of a replayed history counts if the touch moved by at least this many times the
+// movement threshold, in squared report units.
+constexpr uint32_t replay_movement_factor = 32;
 
 // Builds a report of the touches as `shown`. It uses up a sequence number even if it is not sent.
 void offer_touch_report(Pipeline& pipeline, const TouchList& shown, bool has_news) {
@@ -59,7 +62,7 @@ bool accelerates(const TrackRecord& record) {
 
 // Shows the touch as it was in one frame of its history or, in the step after the last, as it is.
 // Returns false, and leaves it, if it had hardly moved then.
-bool replay_step(TrackRecord& record, int step, const Touch& settled, int least_movement,
+bool replay_step(TrackRecord& record, int step, const Touch& settled, uint32_t least_movement,
                  Touch& shown) {
   const bool past_history = step == record.history.size();
   if (past_history) record.state = TrackState::replayed;
@@ -95,7 +98,9 @@ void report_frame(Pipeline& pipeline, Samples frame) {
 
 void report_touches(Pipeline& pipeline, const SettledList& touches, bool report_changed) {
   pipeline.baseline.baseline_flags = {};
-  const int least_movement = pipeline.applied.threshold_movement0 * 8;
+  // From the setting itself, so that it has its full range and an imported value acts at once.
+  const uint32_t least_movement =
+      uint32_t{pipeline.settings.touch_config.Threshold_Movement0} * replay_movement_factor;
   TouchList shown = touches;
   for (int step = 0;; ++step) {
     bool replaying = false;

@@ -7,6 +7,7 @@
 #include <random>
 #include <utility>
 
+#include "Tessell2/pipeline/reports.h"
 #include "Tessell2/runtime/callbacks.h"
 #include "common/fixed_point.h"
 #include "tests/engine/pipeline/picture.h"
@@ -138,6 +139,75 @@ TEST_F(WholePipeline, AReplayShowsTheFramesInWhichTheTouchMovedOrAllIfItGathered
   };
   EXPECT_THAT(replayed({10, 10, 11, 12, 13}), ElementsAre(1344, 1344, 1368, 1426, 1520, 1520));
   EXPECT_THAT(replayed({10, 12, 11, 11, 11}), ElementsAre(1344, 1424));
+}
+
+// The report step, with touches that have just settled. Each has a history whose frame i lies at
+// row 1000 x (i + 1), and lies at row 500 now. Its id tells its column.
+class ReplayedTouches : public WholePipeline {
+ protected:
+  ReplayedTouches() { start(); }
+
+  Track& settle(uint8_t id, const std::vector<uint16_t>& movements, uint16_t movement_now) {
+    const auto at = [id](int row, uint16_t movement) {
+      return Touch{.id = id,
+                   .position = {wrap16(row), wrap16(id * 64)},
+                   .energy = 700,
+                   .movement = movement};
+    };
+    Track& track = pipeline.debouncer.tracks[id];
+    track.track_class = ObjectClass::finger;
+    track.record.state = TrackState::settled;
+    for (size_t i = 0; i < movements.size(); ++i) {
+      track.record.history.push({at(1000 * static_cast<int>(i + 1), movements[i])});
+    }
+    settled.push(at(500, movement_now));
+    return track;
+  }
+
+  // For each report, the id and the row of each touch.
+  std::vector<std::vector<std::pair<int, int>>> replay() {
+    report_touches(pipeline, settled, false);
+    std::vector<std::vector<std::pair<int, int>>> shown;
+    for (const Report& report : std::exchange(reports, {})) {
+      auto& touches = shown.emplace_back();
+      for (size_t entry = 5; entry + 3 < report.size(); entry += 4) {
+        touches.emplace_back(report[entry] & 0xF, report[entry + 1]);
+      }
+    }
+    return shown;
+  }
+
+  SettledList settled;
+};
+
+// The threshold is the setting times 32, whatever it was when the settings were applied. The first
+// report goes out in any case; without news it shows the touch where it is now.
+TEST_F(ReplayedTouches, AFrameCountsIfTheTouchMovedByTheThresholdInAnyRange) {
+  using Shown = std::vector<std::vector<std::pair<int, int>>>;
+  const Shown frames_0_and_1{{{0, 1000}}, {{0, 2000}}};
+  const Shown frame_0{{{0, 1000}}};
+  const Shown none{{{0, 500}}};
+  const struct {
+    uint16_t applied;
+    uint16_t threshold;
+    Shown shown;
+  } cases[] = {
+      {1, 1, frames_0_and_1},  // 32: 100 and 50 count, 10 does not
+      {3, 3, frame_0},         // 96
+      {16384, 16384, none},    // 524288, beyond any movement
+      {65535, 65535, none},
+      {1, 16384, none},  // changed since the settings were applied
+      {16384, 1, frames_0_and_1},
+  };
+  for (const auto& [applied, threshold, shown] : cases) {
+    config.Threshold_Movement0 = applied;
+    apply_pipeline_settings(pipeline, rows * pitch - 1, cols * pitch - 1);
+    config.Threshold_Movement0 = threshold;
+    settled.clear();
+    pipeline.debouncer.tracks = {};
+    settle(0, {100, 50, 10}, 10);
+    EXPECT_EQ(replay(), shown) << applied << " " << threshold;
+  }
 }
 
 TEST_F(WholePipeline, RightAfterAFrequencyScanATrackHoldsItsIdOverAnyDistance) {
@@ -301,7 +371,7 @@ TEST_F(WholePipeline, AnyFrameUnderAnySettingsGivesWellFormedReports) {
       }
     }
   }
-  EXPECT_GT(touch_reports, 20);
+  EXPECT_GT(touch_reports, 15);  // fewer replays show their frames under a high threshold
 }
 
 }  // namespace
