@@ -21,15 +21,21 @@ constexpr int frame_head_words = 2;  // noise level, sequence
 // movement threshold, in squared report units.
 constexpr uint32_t replay_movement_factor = 32;
 
+// By position in the list: the touches whose history this call replays.
+using Replays = std::array<bool, max_touches>;
+
 // Builds a report of the touches as `shown`. It uses up a sequence number even if it is not sent.
-void offer_touch_report(Pipeline& pipeline, const TouchList& shown, bool has_news) {
+void offer_touch_report(Pipeline& pipeline, const TouchList& shown, const Replays& replays,
+                        bool has_news) {
   FixedList<uint16_t, words_per_touch * max_touches> entries;
-  for (const Touch& touch : shown) {
+  for (int k = 0; k < shown.size(); ++k) {
+    const Touch& touch = shown[k];
     const Track& track = pipeline.debouncer.tracks[touch.id];
     has_news |= track.class_changed;
     if (touch.id >= pipeline.settings.touch_config.MaxFinger) continue;
-    // To the host, a touch that changes its class lifts and lands again.
-    if (track.class_changed && track.record.state != TrackState::settled) continue;
+    // To the host, a touch that changes its class lifts and lands again, unless it is only now
+    // landing.
+    if (track.class_changed && !replays[k]) continue;
     entries.push(low16(touch_entry_tag |
                        (static_cast<int>(track.track_class) & entry_field_mask) << 4 |
                        (touch.id & entry_field_mask)));
@@ -102,6 +108,10 @@ void report_touches(Pipeline& pipeline, const SettledList& touches, bool report_
   const uint32_t least_movement =
       uint32_t{pipeline.settings.touch_config.Threshold_Movement0} * replay_movement_factor;
   TouchList shown = touches;
+  Replays replays{};
+  for (int k = 0; k < touches.size(); ++k) {
+    replays[k] = pipeline.debouncer.tracks[touches[k].id].record.state == TrackState::settled;
+  }
   for (int step = 0;; ++step) {
     bool replaying = false;
     bool has_news = false;
@@ -112,9 +122,9 @@ void report_touches(Pipeline& pipeline, const SettledList& touches, bool report_
       has_news |= replay_step(record, step, touches[k], least_movement, shown[k]);
     }
     if (step == 0) {
-      offer_touch_report(pipeline, shown, report_changed || replaying);
+      offer_touch_report(pipeline, shown, replays, report_changed || replaying);
     } else if (has_news) {
-      offer_touch_report(pipeline, shown, true);
+      offer_touch_report(pipeline, shown, replays, true);
     }
     if (!replaying) return;
   }

@@ -210,6 +210,20 @@ TEST_F(ReplayedTouches, AFrameCountsIfTheTouchMovedByTheThresholdInAnyRange) {
   }
 }
 
+// A touch whose class the vote has just changed stays in every step of its replay, since it is only
+// now landing. One that landed before leaves the report, as if it lifted.
+TEST_F(ReplayedTouches, ATouchThatChangedItsClassOnlyAsItLandsIsReplayedWhole) {
+  config.Threshold_Movement0 = 1;
+  settle(0, {100}, 100).class_changed = true;
+  settle(1, {100, 100, 100}, 100);
+  Track& landed_before = settle(2, {}, 100);
+  landed_before.record.state = TrackState::replayed;
+  landed_before.class_changed = true;
+  using Shown = std::vector<std::pair<int, int>>;
+  EXPECT_THAT(replay(), ElementsAre(Shown{{0, 1000}, {1, 1000}}, Shown{{0, 500}, {1, 2000}},
+                                    Shown{{0, 500}, {1, 3000}}, Shown{{0, 500}, {1, 500}}));
+}
+
 TEST_F(WholePipeline, RightAfterAFrequencyScanATrackHoldsItsIdOverAnyDistance) {
   start();
   resume_after_frequency_scan(pipeline);
