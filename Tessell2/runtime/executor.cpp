@@ -59,7 +59,8 @@ bool execute_control_write(Executor& executor, uint16_t address, Bytes data) {
     return true;
   }
   if (address == reg::control) {
-    const uint16_t value = WireReader(data).u16();
+    // The record's zero padding completes a first word of one byte.
+    const uint16_t value = data.size() == 1 ? data[0] : WireReader(data).u16();
     if (value == reg_value::control_clear_all) write_control_back(executor);
     write_control(executor, value);
     return true;
@@ -96,13 +97,15 @@ bool execute_read(Executor& executor, WireReader request) {
   answer[0] = address;
   answer[1] = byte_count;
 
+  // A chunk starts at every multiple of the chunk size below the byte count, even where all that is
+  // left is one byte, which reads no word.
   const std::span<uint16_t> data(answer + 2, byte_count / 2);
-  size_t start = 0;
+  size_t start = 0;  // bytes
   do {
-    const auto chunk = data.subspan(start, std::min(chunk_size / 2, data.size() - start));
-    if (!read_registers(executor.link, low16(address + start), chunk)) return false;
-    start += chunk_size / 2;
-  } while (start < data.size());
+    const auto chunk = data.subspan(start / 2, std::min(chunk_size, byte_count - start) / 2);
+    if (!read_registers(executor.link, low16(address + start / 2), chunk)) return false;
+    start += chunk_size;
+  } while (start < byte_count);
   return true;
 }
 

@@ -128,6 +128,17 @@ TEST_F(Runtime, LongReadsAndWritesGoInChunks) {
   EXPECT_THAT(take_records(), ElementsAre(expected));
 }
 
+// A chunk of one byte reads no word, but it is read all the same.
+TEST_F(Runtime, AnOddLongReadEndsInAChunkOfItsLastByte) {
+  message_add_read(message, 0x1000, 501);
+  message_add_read(message, 0x2000, 1003);
+  execute_message(*link, message);
+  EXPECT_THAT(packets,
+              ElementsAre(ElementsAre(0x00D1, 2, 0x1000, 250), ElementsAre(0x00D1, 2, 0x10FA, 0),
+                          ElementsAre(0x00D1, 2, 0x2000, 250), ElementsAre(0x00D1, 2, 0x20FA, 250),
+                          ElementsAre(0x00D1, 2, 0x21F4, 1)));
+}
+
 TEST_F(Runtime, AFailureEndsItsRecordAndTheOthersStillRun) {
   broken_address = 0x2000;
   write(0x2000, WordList(300));
@@ -161,6 +172,16 @@ TEST_F(Runtime, OnlyAnsweredRequestsQueueAResponse) {
                                  "Error|Tessell: unexpected message 13||",
                                  "Error|Tessell: unexpected message 15||",
                                  "Error|Tessell: unexpected message 512||"));
+}
+
+// The control register takes its first word and a zero word, whatever the byte count.
+TEST_F(Runtime, AWriteOfOneByteToTheControlRegisterWritesItsWord) {
+  const uint8_t value = 0xFF;
+  message_add_write(message, reg::control, {&value, 1});
+  write(reg::control, {0x0012, 0x3456});
+  execute_message(*link, message);
+  EXPECT_THAT(packets, ElementsAre(ElementsAre(0x00D2, 4, reg::control, 2, 0x00FF, 0),
+                                   ElementsAre(0x00D2, 4, reg::control, 2, 0x0012, 0)));
 }
 
 // Sleeps end late at times, but never early.
