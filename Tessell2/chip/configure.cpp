@@ -105,16 +105,12 @@ bool check_divisor(const char* setting, int value, const FrequencyConfiguration&
   return value != 0;
 }
 
-bool check_cycle_count(const FrequencyConfiguration& config) {
-  return check_divisor("mutual_cycle", cycle_count(config), config);
-}
-
-// Only in the configurations selected. An empty one is refused by the tests themselves.
+// The region gains come only from the scan configuration. Any configuration in use may become
+// current later, and is checked by freq_configs_usable().
 bool check_divisors(const ChipDriver& chip) {
   const FrequencyConfiguration& scan = *chip.current_freq_config;
-  const FrequencyConfiguration& test = test_freq_config(chip);
   return check_divisor("nine_region_gain[0]", scan.nine_region_gain[0], scan) &&
-         check_cycle_count(scan) && (test.frequency == 0 || check_cycle_count(test));
+         freq_configs_usable(chip.settings.chip);
 }
 
 void fill_layout(ChipDriver& chip) {
@@ -132,6 +128,18 @@ int refuse(const char* reason) {
 }
 
 }  // namespace
+
+// An empty configuration too: a frequency scan, a hop or a gain scan may still move to it.
+bool freq_configs_usable(const ChipConfiguration& config) {
+  for (int index = 0; index < config.config_count; ++index) {
+    const FrequencyConfiguration& candidate = config.freq_config[index];
+    if (cycle_count(candidate) != 0) continue;
+    log_error("Invalid %s_freq_config[%d].mutual_cycle (0) for frequency %d!", variant::driver_name,
+              index, candidate.frequency);
+    return false;
+  }
+  return true;
+}
 
 int configure_chip(ChipDriver& chip) {
   const ChipConfiguration& config = chip.settings.chip;

@@ -71,5 +71,8 @@ void clear_chip_config(ChipConfiguration& config);
 
 // Whether the count and the channel maps can index the engine's tables. Logs nothing.
 bool chip_config_in_bounds(const ChipConfiguration& config);
+// Whether the chip can be programmed with each frequency configuration below the count. Logs the
+// first that it cannot. The count must be in bounds.
+bool freq_configs_usable(const ChipConfiguration& config);
 
 }  // namespace vexa::engine

@@ -5,6 +5,7 @@
 #include "Tessell2/runtime/callbacks.h"
 #include "Tessell2/runtime/log.h"
 #include "Tessell2/runtime/protocol.h"
+#include "common/fixed_point.h"
 
 namespace vexa::engine {
 namespace {
@@ -25,7 +26,24 @@ int end_frequency_change(ChipDriver& chip) {
   return send_message(chip);
 }
 
+// What a change of configuration moves before its message is sent.
+struct ConfigInUse {
+  const FrequencyConfiguration* config;
+  uint16_t scan_frequency;
+  std::array<uint16_t, 2> dco_control;
+};
+
+void return_to(ChipDriver& chip, const ConfigInUse& in_use) {
+  chip.current_freq_config = in_use.config;
+  chip.current_freq_config_index = low16(in_use.config - chip.settings.chip.freq_config.data());
+  chip.layout.scan_frequency = in_use.scan_frequency;
+  chip.dco_control = in_use.dco_control;
+}
+
+// A change that cannot be sent leaves the engine on the configuration that it had, so that
+// the next bring-up programs that one.
 int change_freq_config(ChipDriver& chip, const char* operation) {
+  const ConfigInUse in_use{chip.current_freq_config, chip.layout.scan_frequency, chip.dco_control};
   const auto& config = chip.settings.chip.freq_config[chip.current_freq_config_index];
   chip.current_freq_config = &config;
   log_debug("%s_%s to %d", variant::driver_name, operation, config.frequency);
@@ -42,7 +60,9 @@ int change_freq_config(ChipDriver& chip, const char* operation) {
   msg_write_cycle_regs(message, cycle_count(config));
   // Here no generation sets reg_value::afe_scanning.
   msg_write_reg16(message, reg::afe_control, reg_value::afe_gain_select(config.mutual_gsel));
-  return end_frequency_change(chip);
+  if (end_frequency_change(chip) == 0) return 0;
+  return_to(chip, in_use);
+  return -1;
 }
 
 void report_frequency(const ChipDriver& chip) {

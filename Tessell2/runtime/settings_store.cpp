@@ -75,8 +75,10 @@ void adopt_changed_settings(SettingsStore& store, Settings& settings) {
   store.changed = false;
   settings.touch_config = store.settings.touch_config;
   settings.classes = store.settings.classes;
-  // A chip section that would lead outside the tables waits for the next reset, which refuses it.
-  if (chip_config_in_bounds(store.settings.chip)) settings.chip = store.settings.chip;
+  // A chip section that would lead outside the tables, or that a change of frequency could not
+  // program the chip with, waits for the next reset, which refuses it.
+  const ChipConfiguration& chip = store.settings.chip;
+  if (chip_config_in_bounds(chip) && freq_configs_usable(chip)) settings.chip = chip;
 }
 
 void store_match_flags(SettingsStore& store, std::optional<MatchFlags>& flags) {

@@ -6,6 +6,7 @@ namespace {
 
 using standin::finger;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 Report frequency_report(uint16_t frequency) { return {report::frequency, 1, frequency}; }
@@ -82,6 +83,28 @@ TEST_P(GainScan, MovesToAConfigurationAndDropsThePixelGains) {
   EXPECT_NEAR(energy_of_a_finger(rig), normalised / 2, normalised / 20);
 }
 
+// The chip cannot be programmed with an empty configuration, so the engine stays on the one that
+// it has, and comes up on that one again.
+TEST_P(GainScan, OntoAnEmptyConfigurationLeavesTheOneInUse) {
+  Rig rig(kind(), test_config(kind()).set("freq[2].frequency", 0));
+  rig.start();
+  rig.ask(command::gain_scan, {2});
+  rig.step(2);
+  EXPECT_THAT(rig.errors(), ElementsAre("Invalid frequency 0.0 kHz", "failed to add message (-1)"));
+  EXPECT_THAT(rig.take_packets(), IsEmpty());
+  EXPECT_THAT(rig.ask(command::get_config_index),
+              ElementsAre(Report{report::config_index, 1, 0x0300}));
+  EXPECT_THAT(rig.ask(command::get_frequency), ElementsAre(frequency_report(1500)));
+
+  rig.chip.signal_reset();
+  rig.step();
+  rig.await_bring_ups(2);
+  EXPECT_NEAR(rig.chip.frequency(), 1500, 2);
+  rig.ask(command::reset);
+  rig.take_baseline();
+  EXPECT_TRUE(finds_a_finger(rig));
+}
+
 void disturb(Rig& rig, std::initializer_list<int> frequencies) {
   standin::Conditions conditions = quiet_conditions();
   for (const int frequency : frequencies) conditions.interference.push_back({frequency, 300, 150});
@@ -101,6 +124,33 @@ TEST(Noise, MakesTheVX3310HopToTheQuietFrequency) {
     rig.step(60);
     EXPECT_TRUE(finds_a_finger(rig));
     EXPECT_THAT(rig.errors(), IsEmpty());
+  }
+}
+
+// A file loaded while the engine runs keeps its chip section from the engine when the chip could
+// not be programmed with one of its configurations. The move goes to the configuration as it was.
+TEST_P(Frequency, ALoadWhileRunningBringsNoConfigurationThatCannotBeUsed) {
+  Rig rig(kind());
+  rig.start();
+  const auto spoilt = standin::Configuration(rig.config).set("freq[1].mutual_cycle", 0);
+  spoilt.install();
+  ASSERT_EQ(rig.exports.load_config(spoilt.path().c_str()), 0);
+  if (kind().has_gain_scan) {
+    rig.ask(command::gain_scan, {1});
+    rig.step(2);
+  } else {
+    disturb(rig, {1500, 3300});
+    ASSERT_TRUE(rig.step_until(report::frequency, 200));
+  }
+  EXPECT_THAT(only(report::frequency, rig.take_reports()), ElementsAre(frequency_report(2400)));
+  EXPECT_NEAR(rig.chip.frequency(), 2400, 3);
+  EXPECT_THAT(rig.errors(),
+              ElementsAre(HasSubstr("_freq_config[1].mutual_cycle (0) for frequency 2400!")));
+  if (kind().heeds_reset_bit) {
+    rig.chip.signal_reset();
+    rig.step();
+    rig.await_bring_ups(2);
+    EXPECT_NEAR(rig.chip.frequency(), 2400, 3);
   }
 }
 

@@ -220,7 +220,10 @@ TEST_P(Recovery, SettingsThatCannotWorkFailTheLoad) {
       {"col", 2, "col"},
       {"col", map.sense_channels + 1, "col"},
       {"freq[0].nine_region_gain[0]", 0, "nine_region_gain"},
-      {"freq[0].mutual_cycle", 0x100, "mutual_cycle"},
+      // Whether it scans with the configuration, tests with it or has it in reserve.
+      {"freq[0].mutual_cycle", 0x100, "_freq_config[0].mutual_cycle (0) for frequency 1500!"},
+      {"freq[1].mutual_cycle", 0, "_freq_config[1].mutual_cycle (0) for frequency 2400!"},
+      {"freq[2].mutual_cycle", 0x200, "_freq_config[2].mutual_cycle (0) for frequency 3300!"},
       {"config_count", 8, "count"},
       {"config_count", 0, "couldn't find default scan freq"},
       {"row_array[0]", map.drive_channels, "Invalid Channel Mapping!"},

@@ -55,14 +55,22 @@ TEST_F(Driver, RefusesSettingsThatCannotWorkAndKeepsItsLayout) {
   }
 }
 
-TEST_F(Driver, AConfigurationThatIsNotSelectedFailsOnlyWhenItIsUsed) {
-  panel.freq_config[2].mutual_cycle = 0;
-  panel.freq_config[2].nine_region_gain[0] = 0;
+// The chip never gets the change, so the next bring-up must program the configuration in use.
+TEST_F(Driver, AChangeOfConfigurationThatCannotBeSentLeavesTheOneInUse) {
   configure();
-  chip.current_freq_config_index = 2;
+  ASSERT_EQ(finish_init(chip, false), 0);
+  const auto dco_control = chip.dco_control;
+  panel.freq_config[2].mutual_cycle = 0;
   chip.layout.pixel_gain_table.fill(1000);
-  EXPECT_EQ(setup_gain_scan(chip), -1);
-  EXPECT_THAT(lines, ElementsAre("failed to add message (-1)"));
+  for (const auto change : {setup_gain_scan, frequency_hop}) {
+    chip.current_freq_config_index = 2;
+    EXPECT_EQ(change(chip), -1);
+    EXPECT_EQ(chip.current_freq_config, &panel.freq_config[0]);
+    EXPECT_EQ(chip.current_freq_config_index, 0);
+    EXPECT_EQ(chip.layout.scan_frequency, 3000);
+    EXPECT_EQ(chip.dco_control, dco_control);
+  }
+  EXPECT_THAT(lines, ElementsAre("failed to add message (-1)", "failed to add message (-1)"));
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(chip.layout.pixel_gain_table.back(), 1000);  // unity only once the chip has it
 }

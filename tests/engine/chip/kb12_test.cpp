@@ -50,9 +50,7 @@ TEST_F(Driver, FallsBackToTheFirstFrequencyAndAdoptsIt) {
                           "couldn't find valid scan freq."));
 }
 
-TEST_F(Driver, TheTestConfigurationMustWorkOrBeEmpty) {
-  panel.freq_config[1].mutual_cycle = 0;
-  EXPECT_EQ(configure_chip(chip), -1);
+TEST_F(Driver, AnEmptyTestConfigurationIsRefusedByTheTests) {
   touch.man_test_frequency = panel.freq_config[1].frequency = 0;
   configure();
   EXPECT_EQ(setup_sense_test(chip), -1);
