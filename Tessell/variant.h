@@ -85,6 +85,7 @@ inline constexpr bool logs_chip_id = false;
 inline constexpr bool logs_dco_words = true;
 inline constexpr bool falls_back_to_any_frequency = false;
 inline constexpr bool adopts_fallback_frequency = false;
+inline constexpr bool marks_missing_scan_config = false;
 inline constexpr bool decodes_through_index_maps = true;
 inline constexpr bool writes_channel_setting_by_word = false;
 inline constexpr bool calibrates_on_normal_clock = true;

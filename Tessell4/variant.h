@@ -80,6 +80,7 @@ inline constexpr bool logs_chip_id = true;
 inline constexpr bool logs_dco_words = false;
 inline constexpr bool falls_back_to_any_frequency = true;
 inline constexpr bool adopts_fallback_frequency = false;
+inline constexpr bool marks_missing_scan_config = true;
 inline constexpr bool decodes_through_index_maps = false;
 inline constexpr bool writes_channel_setting_by_word = true;
 inline constexpr bool calibrates_on_normal_clock = false;

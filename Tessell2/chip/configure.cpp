@@ -10,6 +10,7 @@ namespace vexa::engine {
 namespace {
 
 constexpr uint16_t identification_pending = 0xFFFF;
+constexpr uint16_t no_index = 255;
 // Two edges and an interior. With that, the span of the coordinates cannot be 0 either.
 constexpr int min_cols = 3;
 
@@ -59,7 +60,8 @@ bool select_scan_config(ChipDriver& chip) {
       if (!index) log_error("couldn't find valid scan freq.");
     }
   }
-  chip.current_freq_config_index = index.value_or(0);
+  chip.current_freq_config_index =
+      index.value_or(variant::marks_missing_scan_config ? no_index : 0);
   chip.current_freq_config = &config.freq_config[index.value_or(0)];
   return index.has_value();
 }

@@ -117,6 +117,9 @@ inline constexpr bool logs_dco_words = false;
 inline constexpr bool falls_back_to_any_frequency = true;
 inline constexpr bool adopts_fallback_frequency = true;
 
+// Without a scan configuration, current_freq_config_index is 255, or else 0.
+inline constexpr bool marks_missing_scan_config = true;
+
 // Frames come in the order of the channels, not in that of the panel's lines.
 inline constexpr bool decodes_through_index_maps = false;
 

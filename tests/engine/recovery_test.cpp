@@ -236,6 +236,18 @@ TEST_P(Recovery, SettingsThatCannotWorkFailTheLoad) {
   }
 }
 
+// The VX3310 engine falls back to the first configuration, which the index then names.
+TEST_P(Recovery, AfterALoadWithoutAScanConfigurationTheIndexNamesNone) {
+  Rig rig(kind(), test_config(kind()).set("DefaultScanFrequency", 2400));
+  rig.start();
+  standin::Configuration(rig.config).set("config_count", 0).install();
+  rig.send(command::reset_chip);
+  rig.await_line("re-loading configuration FAILED!");
+  const uint16_t none = kind().chip == standin::ChipKind::vx3310 ? 0 : 0xFF;
+  EXPECT_THAT(rig.ask(command::get_config_index),
+              ElementsAre(Report{report::config_index, 1, none}));
+}
+
 TEST(Recovery3310, ChannelsThatShareAPinFailTheLoad) {
   Rig rig(tessell);
   rig.start();
