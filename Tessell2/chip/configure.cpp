@@ -2,6 +2,7 @@
 #include <cerrno>
 
 #include "Tessell2/chip/builders.h"
+#include "Tessell2/chip/dco.h"
 #include "Tessell2/chip/drive_codes.h"
 #include "Tessell2/chip/normalisation.h"
 #include "Tessell2/runtime/log.h"
@@ -115,6 +116,12 @@ bool check_divisors(const ChipDriver& chip) {
          freq_configs_usable(chip.settings.chip);
 }
 
+// Every bring-up programs the scan frequency. One that the chip cannot take would fail each of
+// them, or leave the chip on whatever words it held.
+bool check_scan_config_frequency(const ChipDriver& chip) {
+  return check_scan_frequency(chip.current_freq_config->frequency);
+}
+
 void fill_layout(ChipDriver& chip) {
   const ChipConfiguration& config = chip.settings.chip;
   chip.layout.rows = config.row;
@@ -150,7 +157,9 @@ int configure_chip(ChipDriver& chip) {
   if (!select_scan_config(chip)) return -1;
   if (variant::has_test_frequency) select_test_config(chip);
   if (!check_channel_map(config)) return refuse("Invalid Channel Mapping!");
-  if (!check_panel_size(config) || !check_divisors(chip)) return -1;
+  if (!check_panel_size(config) || !check_divisors(chip) || !check_scan_config_frequency(chip)) {
+    return -1;
+  }
 
   fill_layout(chip);
   chip.gain_scan_request = -1;

@@ -236,6 +236,17 @@ TEST_P(Recovery, SettingsThatCannotWorkFailTheLoad) {
   }
 }
 
+// Else every bring-up would fail when it programs the frequency, and be tried again for ever.
+TEST_P(Recovery, AScanFrequencyThatTheChipCannotTakeFailsTheLoad) {
+  Rig rig(kind());
+  rig.start();
+  standin::Configuration(rig.config)
+      .set("freq[0].frequency", 4100)
+      .set("DefaultScanFrequency", 4100)
+      .install();
+  EXPECT_THAT(errors_of_a_failed_reload(rig), Contains("Invalid frequency 410.0 kHz"));
+}
+
 // The VX3310 engine falls back to the first configuration, which the index then names.
 TEST_P(Recovery, AfterALoadWithoutAScanConfigurationTheIndexNamesNone) {
   Rig rig(kind(), test_config(kind()).set("DefaultScanFrequency", 2400));
