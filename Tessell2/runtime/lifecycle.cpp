@@ -28,6 +28,7 @@ int receive_thread(Engine& engine) {
   // Whatever the frames before a new start did, the frames after it are processed as after the
   // first start.
   clear_processing_state(engine.pipeline);
+  engine.chip.hop_requested = false;  // a hop that the noise of those frames asked for
   if (init_engine_state(engine) != 0) {
     log_error("Failed to initialize tessell");
     return 1;

@@ -111,9 +111,9 @@ TEST_P(Recovery, ANewStartForgetsHostileFrames) {
   rig.take_reports();
   ASSERT_EQ(rig.init(), 0);
   rig.take_baseline();
+  EXPECT_EQ(reports_of_a_resting_finger(rig, resting_frames), first_start);
   rig.step(10);
   EXPECT_THAT(only(report::touches, rig.take_reports()), IsEmpty());
-  EXPECT_EQ(reports_of_a_resting_finger(rig, resting_frames), first_start);
 }
 
 TEST_P(Recovery, AFailedCalibrationIsRepeated) {
