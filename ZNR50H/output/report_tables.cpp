@@ -3,11 +3,12 @@
 namespace vexa::touch {
 namespace {
 
-// The panel's far corner if there is none.
-Position largest_confirmed_position(const TouchTable& table, const PanelGeometry& panel) {
+// The position of the largest touch that is not coasting, whether it is reported or not. The
+// panel's far corner if there is none.
+Position reference_point(const TouchTable& table, const PanelGeometry& panel) {
   const TrackedTouch* largest = nullptr;
   for (const TrackedTouch& touch : table.touches) {
-    if (touch.state != TouchState::confirmed) continue;
+    if (touch.state == TouchState::coasting) continue;
     if (!largest || touch.reference_nodes > largest->reference_nodes) largest = &touch;
   }
   if (largest) return largest->position();
@@ -28,7 +29,7 @@ void build_touch_tables(ReportTables& reports, const TouchTable& table, uint32_t
 
 void resolve_duplicate_touches(ReportTables& reports, const TouchTable& table,
                                const PanelGeometry& panel) {
-  const Position reference = largest_confirmed_position(table, panel);
+  const Position reference = reference_point(table, panel);
   TouchReport* farthest = nullptr;
   int64_t farthest_distance = -1;
   for (TouchReport& report : reports) {

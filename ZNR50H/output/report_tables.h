@@ -41,7 +41,8 @@ using ReportTables = FixedList<TouchReport, max_table_touches>;
 
 void build_touch_tables(ReportTables& reports, const TouchTable& table, uint32_t frame_number);
 
-// Of several coasting touches, hides all but the one farthest from the largest confirmed touch.
+// Of several coasting touches, hides all but the one farthest from the largest touch that is not
+// coasting itself.
 void resolve_duplicate_touches(ReportTables& reports, const TouchTable& table,
                                const PanelGeometry& panel);
 

@@ -105,6 +105,18 @@ TEST_F(Output, OnlyTheCoastingTouchFarthestFromTheLargestIsReported) {
   EXPECT_EQ(frame({{12, 16}}), (Reports{{3, 1650, 1250}, {0, 250, 250}}));
 }
 
+// A touch that is still tentative is the one to keep the coasting touch apart from.
+TEST_F(Output, ACoastingTouchIsKeptFarFromANewOneThatIsNotYetReported) {
+  confirm_in(3);
+  const Dot left{2, 2};
+  const Dot right{2, 17};
+  const Dot landing{14, 2};
+  frames(3, {left, right});
+  EXPECT_EQ(frame({left, right, landing}), (Reports{{0, 250, 250}, {1, 1750, 250}}));
+  EXPECT_EQ(frame({landing}), (Reports{{1, 1750, 250}}));
+  EXPECT_EQ(frame({landing}), (Reports{{2, 250, 1450}, {1, 1750, 250}}));
+}
+
 TEST_F(Output, ShapeComesFromTheMomentsAndOutlastsAMissedFrame) {
   config.shape = {true, 64, 4};
   const auto shape = [&] {
