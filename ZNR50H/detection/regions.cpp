@@ -98,8 +98,9 @@ void select_region_level(SegmentationModule& segmentation, int level) {
     if (level > reference_level) {
       divide_among(references[index], links, regions);
     } else if (!links.empty()) {
+      // Where several reference regions join, the nodes add up and the last one's mass stands.
       regions[links[0]].reference_nodes += references[index].node_count;
-      regions[links[0]].reference_mass += references[index].mass;
+      regions[links[0]].reference_mass = references[index].mass;
     }
   }
 }

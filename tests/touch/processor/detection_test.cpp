@@ -116,6 +116,11 @@ TEST(Regions, ShareTheReferenceLevelByTheirOwnSize) {
   EXPECT_THAT(shares(7), ElementsAre(FieldsAre(4, 3938), FieldsAre(2, 1313)));
   EXPECT_EQ(peak_plus_neighbours(frame, 0, 0), 1700 + 1300 + 300);
 
+  // Two regions that join below: the lower region has the nodes of both, but the mass of the last.
+  const std::vector<int16_t> pair{1700, 1300, 150, 1000, 0, 0, 0, 0};
+  run_segmentation(frame, pair, to_signal(100), to_signal(1700));
+  EXPECT_THAT(shares(0), ElementsAre(FieldsAre(3, 1000)));
+
   // Specks that only the lowest level holds put the finger's region there after the 35th.
   std::vector<int16_t> specks(80);
   for (int column = 0; column < 72; column += 2) specks[column] = 150;
