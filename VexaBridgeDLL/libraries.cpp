@@ -108,7 +108,8 @@ int bind_touch_library(Library<TouchEntryPoints>& library, DeviceSlot& slot,
   return VEXA_OK;
 }
 
-// A library gives up its callbacks when it is started with none.
+// Started with no callbacks, an engine forgets them and a touch library ends its thread. Either way
+// no callback comes of its own accord after that.
 void take_callbacks_back(Libraries& libraries) {
   for (auto& library : libraries.touch_libraries) {
     if (library.has_callbacks) library.entry_points.init(0, nullptr, nullptr, nullptr);

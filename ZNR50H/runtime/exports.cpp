@@ -17,8 +17,8 @@ int initialise(TouchSendCallback send, TouchLogCallback log, const char* config_
   InitError error = InitError::none;
   {
     const platform::Guard guard(library->lifecycle_lock);
+    // The callbacks stay: a stopped library still answers a text command.
     shutdown_library(*library);
-    if (!send && !log && !config_path) library->host.forget();
     if (!send || !log || !config_path) return TOUCH_REFUSED;
     library->host.set(send, log);
     error = init_library(*library, config_path);
@@ -49,6 +49,7 @@ void vexa::on_library_load() { library.create(); }
 
 void vexa::on_library_unload() {
   initialise(nullptr, nullptr, nullptr);
+  library->host.forget();
   library.destroy();
 }
 

@@ -43,9 +43,10 @@ typedef void(VEXA_CALL* TouchLogCallback)(const char* line);
  * callback, it drops them. Parameters that the file does not carry keep the values of earlier
  * files, and the capture mask stays as it is.
  *
- * With `send`, `log` and `config_path` all null the library also forgets the earlier callbacks:
- * afterwards none is called, and none is running on another thread unless it has been stuck for a
- * second. That call starts no thread, so it may be made while a library is being unloaded.
+ * With an argument null the library only stops. That call starts no thread, so it may be made
+ * while a library is being unloaded; once it returns, the library sends no further frame. It keeps
+ * the earlier callbacks, though: until the next TouchInit, a text command is still answered through
+ * `send`, with the failure reply.
  *
  *   TOUCH_OK           running
  *   TOUCH_REFUSED      an argument is null; the library is stopped

@@ -126,8 +126,9 @@ TEST(TouchExports, AFullRingDropsItsOldestFrameAndStoppingSendsTheRest) {
   ASSERT_EQ(rig.waiting_frames(), 1024u);
   for (uint32_t number = 2; number <= 1025; ++number) ASSERT_EQ(rig.take_report().number, number);
 
+  rig.on_packet = {};
   EXPECT_EQ(rig.text_command("resetBaseline"), -1);
-  EXPECT_TRUE(rig.replies().empty()) << "the callbacks are forgotten";
+  EXPECT_THAT(rig.replies(), ElementsAre(reply_packet(failure))) << "the callbacks are kept";
 }
 
 TEST(TouchExports, CommandsAreAnsweredOrRefused) {
