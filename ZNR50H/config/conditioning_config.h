@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ZNR50H/config/flag.h"
+
 namespace vexa::touch {
 
 inline constexpr int max_nodes = 2080;
@@ -64,7 +66,7 @@ struct MetricConfig {
 
 // Compares the baseline with the candidate baseline block by block. Scores are as the metric's.
 struct BlockCheckConfig {
-  bool enable;
+  Flag enable;
   int16_t dip_level;  // the check looks only while some inner node is below this
   uint16_t large_rise;
   uint16_t small_rise;
@@ -89,7 +91,7 @@ struct RecoveryConfig {
   uint16_t sunk_nodes;
   int16_t metric_gap_low;
   int16_t metric_gap_high;
-  bool ignore_stripes;
+  Flag ignore_stripes;
   uint16_t offset_checks;
 
   uint16_t floor_level;  // no touch lifts every node above this
@@ -97,7 +99,7 @@ struct RecoveryConfig {
 };
 
 struct DriftConfig {
-  bool enable;
+  Flag enable;
   uint16_t mark_frames;  // how long an active block is left out; only the low byte counts
   uint16_t drift_level;
   uint16_t minimum_nodes;
@@ -114,9 +116,9 @@ struct CalibrationSet {
 };
 
 struct NormalizationConfig {
-  bool use_gains;
-  bool use_offsets;
-  bool normalize_metric;
+  Flag use_gains;
+  Flag use_offsets;
+  Flag normalize_metric;
   uint16_t strength;  // 1/16; 0 is unity too
   std::array<CalibrationSet, 10> sets;
 };
@@ -132,8 +134,8 @@ struct NoiseConfig {
 };
 
 struct LargeObjectConfig {
-  bool enable;
-  bool fill_gaps;
+  Flag enable;
+  Flag fill_gaps;
   int16_t level;
   uint16_t solid_nodes;
   uint16_t solid_interior_nodes;
@@ -155,7 +157,7 @@ struct Band {
 };
 
 struct MoistureConfig {
-  bool enable;
+  Flag enable;
   int16_t excursion_high;
   int16_t excursion_low;
   uint16_t hold_frames;  // without a decision, after an excursion

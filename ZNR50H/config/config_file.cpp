@@ -74,11 +74,7 @@ Progress decode_scalar_element(WireReader& file, const ParameterElement& element
                                std::byte* target) {
   const Bytes value = file.bytes(element.payload_length());
   if (!file.ok() || !target) return progress_of(file);
-  if (element.type == ElementType::flag) {
-    *target = std::byte{value[0] != 0};
-  } else {
-    std::memcpy(target, value.data(), value.size());
-  }
+  std::memcpy(target, value.data(), value.size());
   return Progress::more;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "ZNR50H/config/flag.h"
 #include "ZNR50H/config/schema.h"
 
 namespace vexa::touch::placement {
@@ -19,7 +20,7 @@ constexpr ElementShape scalar_shape() {
   if constexpr (std::is_same_v<T, uint16_t>) return shape(ElementType::u16);
   if constexpr (std::is_same_v<T, int16_t>) return shape(ElementType::i16);
   if constexpr (std::is_same_v<T, float>) return shape(ElementType::f32);
-  if constexpr (std::is_same_v<T, bool>) return shape(ElementType::flag);
+  if constexpr (std::is_same_v<T, Flag>) return shape(ElementType::flag);
   if constexpr (std::is_same_v<T, uint8_t>) return shape(ElementType::u8);
 }
 
@@ -43,14 +44,14 @@ inline constexpr Placement i32{scalar_shape<int32_t>()};
 inline constexpr Placement u16{scalar_shape<uint16_t>()};
 inline constexpr Placement i16{scalar_shape<int16_t>()};
 inline constexpr Placement f32{scalar_shape<float>()};
-inline constexpr Placement flag{scalar_shape<bool>()};
+inline constexpr Placement flag{scalar_shape<Flag>()};
 inline constexpr Placement u8{scalar_shape<uint8_t>()};
 
 // A field of type T. An array of structures is told the shape of its elements.
 template <typename T>
 constexpr Placement stored_at(size_t offset, ElementShape element = {}) {
   Placement result{};
-  if constexpr (std::is_arithmetic_v<T>) {
+  if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Flag>) {
     result.shape = scalar_shape<T>();
   } else {
     using Element = typename T::value_type;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ZNR50H/config/flag.h"
+
 namespace vexa::touch {
 
 // How the chip describes one of its frequencies. The words are the chip's own: they are stored, and
@@ -20,7 +22,7 @@ struct FrequencyEntry {
 using FrequencyTable = std::array<FrequencyEntry, 5>;
 
 struct FreqSearchConfig {
-  bool enable;
+  Flag enable;
   uint32_t trigger_noise;
   int32_t retrigger_ms;
 
@@ -41,14 +43,14 @@ struct FreqSearchConfig {
   float target_margin_factor;
   uint16_t target_margin_minimum;
 
-  bool verify_enable;
+  Flag verify_enable;
   uint16_t verify_best_noise;  // a quieter result is not verified
   uint32_t verify_activity_gate;
   uint16_t verify_metric_gate;
   uint16_t verify_noise_limit;
   uint16_t verify_frames;
 
-  bool probe_enable;
+  Flag probe_enable;
   uint16_t quiet_probe_noise;
 
   FrequencyTable frequency_table;  // from the chip's first frame, not from the file

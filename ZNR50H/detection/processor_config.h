@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "ZNR50H/config/flag.h"
+
 namespace vexa::touch {
 
 inline constexpr int max_table_lines = 52;
@@ -22,10 +24,10 @@ struct PanelGeometry {
   float column_pitch_um;
   float first_row_um;  // from the panel's edge to the centre of the line
   float first_column_um;
-  bool exchange_axes;
-  bool mirror_x;
-  bool mirror_y;
-  bool use_line_tables;  // lines lie where the tables say, not at a constant pitch
+  Flag exchange_axes;
+  Flag mirror_x;
+  Flag mirror_y;
+  Flag use_line_tables;  // lines lie where the tables say, not at a constant pitch
   std::array<float, max_table_lines> row_positions_um;
   std::array<float, max_table_lines> column_positions_um;
 };
@@ -34,16 +36,16 @@ struct DetectionConfig {
   int32_t touch_threshold;  // the lowest level at which the frame is cut
   int32_t peak_threshold;
   int32_t mass_threshold;
-  bool use_alternate_thresholds;
+  Flag use_alternate_thresholds;
   int32_t alternate_peak_threshold;
   int32_t alternate_mass_threshold;
   int32_t moisture_peak_threshold;
   int32_t moisture_mass_threshold;
-  bool weak_peak_search;
+  Flag weak_peak_search;
   int32_t weak_peak_threshold;
-  bool strong_peak_suppression;
+  Flag strong_peak_suppression;
   int32_t strong_peak_threshold;
-  bool large_object_check;
+  Flag large_object_check;
 };
 
 // Both limits are level thresholds, in 1/16 count. A candidate inside either scores higher.
@@ -67,7 +69,7 @@ inline constexpr int max_network_hidden = 100;
 inline constexpr int max_network_outputs = 4;
 
 struct NetworkConfig {
-  bool enable;
+  Flag enable;
   uint16_t input_count;
   uint16_t hidden_count;
   uint16_t output_count;
@@ -82,8 +84,8 @@ struct NetworkConfig {
 };
 
 struct ClassifierConfig {
-  bool invert_enable;  // the classifier is on when this differs from count_network.enable
-  bool feature_dump;
+  Flag invert_enable;  // the classifier is on when this differs from count_network.enable
+  Flag feature_dump;
   uint8_t max_regions;             // classified in one frame
   uint8_t match_distance;          // nodes; how far a region may move and keep its history
   uint16_t match_peak_difference;  // 1/16 count
@@ -121,7 +123,7 @@ struct TrackerConfig {
   int32_t jump_peak_sum;          // only a touch stronger than this can raise the jump flag
   int32_t jump_match_peak_sum;    // after a jump, touches this strong are matched by strength too
   int32_t jump_cost_limit;
-  bool use_size_table;
+  Flag use_size_table;
   std::array<SizeLimit, 10> size_table;  // by falling size
 };
 
@@ -139,7 +141,7 @@ struct MapperConfig {
   EdgeCurve x_high;
   EdgeCurve y_low;
   EdgeCurve y_high;
-  bool clamp_output;  // positions within these margins outside the panel move onto its edge
+  Flag clamp_output;  // positions within these margins outside the panel move onto its edge
   float y_low_margin_um;
   float y_high_margin_um;
   float x_low_margin_um;
@@ -147,33 +149,33 @@ struct MapperConfig {
 };
 
 struct ShapeConfig {
-  bool enable;
+  Flag enable;
   int32_t amplitude_scale;  // 1/256
   int32_t filter_weight;    // of the old value, in 1/8
 };
 
 struct SmoothingConfig {
-  bool enable;
+  Flag enable;
   int32_t motion_scale;  // 16 is nominal; a larger one smooths faster motion too
 };
 
 struct LockConfig {
-  bool enable;
+  Flag enable;
   uint32_t lock_radius_um;
   uint32_t relock_radius_um;  // once the touch has moved
   uint32_t still_threshold_um;
 };
 
 struct EdgeExitConfig {
-  bool enable;
+  Flag enable;
   float band_um;       // a touch last seen this near an edge may have left over it
   float overshoot_um;  // how far beyond the edge its next position must lie
 };
 
 struct ReportConfig {
-  bool catch_up;
+  Flag catch_up;
   int32_t catch_up_limit;  // positions: 0, 1, 2 or 4
-  bool apply_offsets;
+  Flag apply_offsets;
   int32_t x_offset;  // output units
   int32_t y_offset;
   uint16_t left_margin_um;  // the zones in which a new touch can be held back

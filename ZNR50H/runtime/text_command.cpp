@@ -31,7 +31,8 @@ Outcome enable_baseline_update(TouchContext& context, bool on) {
 }
 
 Outcome enable_frequency_search(TouchContext& context, bool on) {
-  if (context.config.search.enable == on) return {};
+  // The byte as the file gave it, so that a flag of 2 is not yet the 1 of on.
+  if (context.config.search.enable.byte == on) return {};
   if (context.search.running != 0) {
     return {false,
             "Freq seach can not be disabled because one is currently being performed. Wait until "

@@ -312,6 +312,26 @@ TEST(TouchCapture, AReplayedListRestoresTheStateOnce) {
   EXPECT_EQ(std::tie(partial.best_noise, partial.target_noise), std::make_tuple(33u, 22u));
 }
 
+// A flag keeps the byte that the file gives it. The search's switch compares that byte.
+TEST(TouchCapture, AFlagIsTakenAsTheFileGivesIt) {
+  for (const auto& [byte, result] : {std::pair<uint8_t, int>{1, 0}, {2, -1}}) {
+    SCOPED_TRACE(int{byte});
+    TouchBench bench;
+    const ByteString sample =
+        config_element(0x10, 8, compile_parameter_tree(sample_touch_source()));
+    ASSERT_EQ(bench.rig.init_with_file(config_file(
+                  joined({config_section(0xC100, sample),
+                          config_section(0xC100, config_element(0x10000, 6, {byte}))}))),
+              0);
+    bench.run();
+    TouchFrame frame = bench.chip.next_frame();
+    frame.more_sections =
+        tagged(0xA600, joined({tagged(0xFFFF0000, words({0, 0, 1})), tagged(0xFFFFFFFF, {})}));
+    ASSERT_EQ(bench.rig.process(frame).state->search_running, 1);
+    EXPECT_EQ(bench.rig.text_command("enableFrequencySearch"), result);
+  }
+}
+
 std::vector<uint32_t> section_ids(const ByteString& record) {
   std::vector<uint32_t> ids;
   for (WireReader reader(Bytes(record).subspan(12)); reader.remaining() > 0;) {

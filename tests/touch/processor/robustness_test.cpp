@@ -49,7 +49,7 @@ class Robustness : public ProcessorTest {
   }
 
  private:
-  void disturb_one(bool& flag) { flag = below(2); }
+  void disturb_one(Flag& flag) { flag = below(2) != 0; }
 
   template <typename Value>
   void disturb_one(Value& value) {
