@@ -65,6 +65,11 @@ void build_tx_sequence_table(DriveSequence& sequence, const FrameLayout& layout,
   }
 }
 
+// The chip scans at one frequency only.
+bool can_scan_at(uint16_t frequency, uint16_t /*f2f1_percentage*/) {
+  return check_scan_frequency(frequency);
+}
+
 void set_scan_frequency(ChipDriver& chip, uint16_t frequency) {
   compute_dco_control(chip, frequency);
   msg_write_reg16(chip.work_message, reg::dco_control, chip.dco_control[0]);

@@ -92,6 +92,7 @@ inline constexpr bool calibrates_on_normal_clock = true;
 inline constexpr bool stops_to_change_rate = false;
 inline constexpr bool hop_sets_channels_alike = true;
 inline constexpr bool keeps_config_until_hop = false;
+inline constexpr bool keeps_dco_words_for_bad_frequency = true;
 inline constexpr bool refuses_to_scan_empty_config = false;
 inline constexpr bool has_test_frequency = false;
 inline constexpr bool tests_keep_drive_flags = false;

@@ -86,6 +86,7 @@ inline constexpr bool writes_channel_setting_by_word = true;
 inline constexpr bool calibrates_on_normal_clock = false;
 inline constexpr bool stops_to_change_rate = true;
 inline constexpr bool second_frequency_is_lower = true;
+inline constexpr bool keeps_dco_words_for_bad_frequency = false;
 inline constexpr bool hop_sets_channels_alike = false;
 inline constexpr bool has_test_frequency = true;
 inline constexpr bool tests_keep_drive_flags = true;

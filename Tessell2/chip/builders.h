@@ -56,6 +56,9 @@ void msg_write_current_phase_table(ChipDriver& chip, uint16_t address = reg::pha
 
 // Appends the DCO words for a frequency in 0.1 kHz, as a change of frequency writes them.
 void set_scan_frequency(ChipDriver& chip, uint16_t frequency);
+// Whether set_scan_frequency() can program that frequency with that F2F1_Percentage, whatever the
+// calibration. Logs why not.
+bool can_scan_at(uint16_t frequency, uint16_t f2f1_percentage);
 // The TX and COR phases of the current frequency configuration.
 void msg_write_phase_delays(ChipDriver& chip);
 // What comes between the reset and a measurement of the DCO.

@@ -2,7 +2,6 @@
 #include <cerrno>
 
 #include "Tessell2/chip/builders.h"
-#include "Tessell2/chip/dco.h"
 #include "Tessell2/chip/drive_codes.h"
 #include "Tessell2/chip/normalisation.h"
 #include "Tessell2/runtime/log.h"
@@ -119,7 +118,8 @@ bool check_divisors(const ChipDriver& chip) {
 // Every bring-up programs the scan frequency. One that the chip cannot take would fail each of
 // them, or leave the chip on whatever words it held.
 bool check_scan_config_frequency(const ChipDriver& chip) {
-  return check_scan_frequency(chip.current_freq_config->frequency);
+  return can_scan_at(chip.current_freq_config->frequency,
+                     chip.settings.touch_config.F2F1_Percentage);
 }
 
 void fill_layout(ChipDriver& chip) {
@@ -129,6 +129,14 @@ void fill_layout(ChipDriver& chip) {
   chip.layout.split_count = config.split_count;
   chip.layout.split_route_enabled = config.split_route != 0;
   build_region_gains(chip.layout, *chip.current_freq_config);
+}
+
+bool has_cycle_count(const ChipConfiguration& config, int index) {
+  const FrequencyConfiguration& candidate = config.freq_config[index];
+  if (cycle_count(candidate) != 0) return true;
+  log_error("Invalid %s_freq_config[%d].mutual_cycle (0) for frequency %d!", variant::driver_name,
+            index, candidate.frequency);
+  return false;
 }
 
 int refuse(const char* reason) {
@@ -141,13 +149,20 @@ int refuse(const char* reason) {
 // An empty configuration too: a frequency scan, a hop or a gain scan may still move to it.
 bool freq_configs_usable(const ChipConfiguration& config) {
   for (int index = 0; index < config.config_count; ++index) {
-    const FrequencyConfiguration& candidate = config.freq_config[index];
-    if (cycle_count(candidate) != 0) continue;
-    log_error("Invalid %s_freq_config[%d].mutual_cycle (0) for frequency %d!", variant::driver_name,
-              index, candidate.frequency);
-    return false;
+    if (!has_cycle_count(config, index)) return false;
   }
   return true;
+}
+
+// Every bring-up writes the cycle count of the configuration in use, and its frequency too.
+bool freq_config_usable(const ChipConfiguration& config, int index, uint16_t f2f1_percentage) {
+  if (!has_cycle_count(config, index)) return false;
+  if constexpr (variant::keeps_dco_words_for_bad_frequency) return true;
+  return can_scan_at(config.freq_config[index].frequency, f2f1_percentage);
+}
+
+int freq_config_in_use(const ChipDriver& chip) {
+  return static_cast<int>(chip.current_freq_config - chip.settings.chip.freq_config.data());
 }
 
 int configure_chip(ChipDriver& chip) {

@@ -74,5 +74,10 @@ bool chip_config_in_bounds(const ChipConfiguration& config);
 // Whether the chip can be programmed with each frequency configuration below the count. Logs the
 // first that it cannot. The count must be in bounds.
 bool freq_configs_usable(const ChipConfiguration& config);
+// Whether the chip can scan with that frequency configuration, under that F2F1_Percentage. Logs why
+// not.
+bool freq_config_usable(const ChipConfiguration& config, int index, uint16_t f2f1_percentage);
+// The index of the frequency configuration that the chip is programmed with.
+int freq_config_in_use(const ChipDriver& chip);
 
 }  // namespace vexa::engine

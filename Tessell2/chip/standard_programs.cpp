@@ -56,13 +56,9 @@ bool write_dco_words(ChipDriver& chip, uint16_t frequency) {
     log_error("%s", variant::no_dco_calibration_text);
     return false;
   }
-  if (!check_scan_frequency(frequency)) return false;
   const uint16_t distance = chip.settings.touch_config.F2F1_Percentage;
+  if (!can_scan_at(frequency, distance)) return false;
   const auto second = second_frequency(frequency, distance);
-  if (!second) {
-    log_error("Invalid F2F1_Percentage (%d) for frequency %d!", distance, frequency);
-    return false;
-  }
 
   chip.layout.scan_frequency = frequency;
   const DcoSetting first = dco_setting_for(frequency);
@@ -75,6 +71,13 @@ bool write_dco_words(ChipDriver& chip, uint16_t frequency) {
 }
 
 }  // namespace
+
+bool can_scan_at(uint16_t frequency, uint16_t f2f1_percentage) {
+  if (!check_scan_frequency(frequency)) return false;
+  if (second_frequency(frequency, f2f1_percentage)) return true;
+  log_error("Invalid F2F1_Percentage (%d) for frequency %d!", f2f1_percentage, frequency);
+  return false;
+}
 
 // Steps beyond the panel's rows keep what they held.
 void build_tx_sequence_table(DriveSequence& sequence, const FrameLayout& layout,

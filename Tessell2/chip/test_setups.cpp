@@ -13,9 +13,14 @@ void announce(const char* text) { log_message(LogLevel::message, "%s", text); }
 
 bool begin_setup(ChipDriver& chip, bool setup_done) {
   const FrequencyConfiguration& config = test_freq_config(chip);
-  if (variant::has_test_frequency && config.frequency == 0) {
-    log_error("Invalid manufacturing test frequency!");
-    return false;
+  if (variant::has_test_frequency) {
+    if (config.frequency == 0) {
+      log_error("Invalid manufacturing test frequency!");
+      return false;
+    }
+    // Refused before it becomes current, so that the bring-up after the test still has a
+    // configuration that it can program.
+    if (!can_scan_at(config.frequency, chip.settings.touch_config.F2F1_Percentage)) return false;
   }
   if (!setup_done) chip.current_freq_config = &config;
   msg_stop_scan(begin_message(chip));

@@ -130,6 +130,9 @@ inline constexpr bool stops_to_change_rate = true;         // the frame rate
 // F2F1_Percentage is in kHz below the first frequency, not in percent above it.
 inline constexpr bool second_frequency_is_lower = false;
 
+// A frequency that the chip cannot take leaves the DCO words as they were, and fails no message.
+inline constexpr bool keeps_dco_words_for_bad_frequency = false;
+
 // A hop gives every sense channel the gain and the offset of the first.
 inline constexpr bool hop_sets_channels_alike = false;
 

@@ -18,7 +18,7 @@ void serve_ring(Engine& engine) {
     link.ring.ring_event.wait();
     dispatch_queued_messages(link.ring, buffer, [&](const EngineRecord& record) {
       if (link.stopping) return;
-      adopt_changed_settings(engine.store, engine.settings);
+      adopt_changed_settings(engine.store, engine.settings, freq_config_in_use(engine.chip));
       descriptor.handle_record(engine, record);
     });
   }

@@ -68,17 +68,21 @@ int reload_settings(SettingsStore& store, Settings& settings) {
   return 0;
 }
 
-void adopt_changed_settings(SettingsStore& store, Settings& settings) {
+void adopt_changed_settings(SettingsStore& store, Settings& settings, int config_in_use) {
   if (!store.changed) return;
   const std::unique_lock lock(store.lock, std::try_to_lock);
   if (!lock) return;
   store.changed = false;
-  settings.touch_config = store.settings.touch_config;
-  settings.classes = store.settings.classes;
+  const Settings& next = store.settings;
   // A chip section that would lead outside the tables, or that a change of frequency could not
-  // program the chip with, waits for the next reset, which refuses it.
-  const ChipConfiguration& chip = store.settings.chip;
-  if (chip_config_in_bounds(chip) && freq_configs_usable(chip)) settings.chip = chip;
+  // program the chip with, waits.
+  const bool chip_fits = chip_config_in_bounds(next.chip) && freq_configs_usable(next.chip);
+  const ChipConfiguration& chip = chip_fits ? next.chip : settings.chip;
+  // The configuration in use is kept by place, so it takes on the new values at once.
+  if (!freq_config_usable(chip, config_in_use, next.touch_config.F2F1_Percentage)) return;
+  settings.touch_config = next.touch_config;
+  settings.classes = next.classes;
+  if (chip_fits) settings.chip = next.chip;
 }
 
 void store_match_flags(SettingsStore& store, std::optional<MatchFlags>& flags) {

@@ -33,8 +33,10 @@ bool build_default_paths(SettingsStore& store);
 // the file of another chip.
 int reload_settings(SettingsStore& store, Settings& settings);
 
-// Brings the receive thread's copy up to date, unless a load or an import is under way.
-void adopt_changed_settings(SettingsStore& store, Settings& settings);
+// Brings the receive thread's copy up to date, unless a load or an import is under way. Settings
+// with which the chip could not be programmed, on the frequency configuration in use or on one that
+// it may change to, wait for the next reset, which loads the file in use afresh.
+void adopt_changed_settings(SettingsStore& store, Settings& settings, int config_in_use);
 
 // Moves the flags into the stored copy, for the next save, unless a load or an import is under way.
 void store_match_flags(SettingsStore& store, std::optional<MatchFlags>& flags);

@@ -154,6 +154,35 @@ TEST_P(Frequency, ALoadWhileRunningBringsNoConfigurationThatCannotBeUsed) {
   }
 }
 
+// Nor one that changes the configuration in use into one that the chip cannot take. The file
+// waits, whole, for the next reset.
+TEST_P(Frequency, ALoadWhileRunningCannotSpoilTheConfigurationInUse) {
+  if (!kind().heeds_reset_bit) GTEST_SKIP() << "the VX3310 keeps its words for such a frequency";
+  struct Case {
+    const char* setting;
+    int value;
+    const char* error;
+  };
+  std::vector<Case> cases = {{"freq[0].frequency", 4100, "Invalid frequency 410.0 kHz"},
+                             {"freq[0].frequency", 0, "Invalid frequency 0.0 kHz"}};
+  if (kind().chip == standin::ChipKind::nr50) {
+    cases.push_back({"F2F1_Percentage", 150, "Invalid F2F1_Percentage (150) for frequency 1500!"});
+  }
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(std::string(bad.setting) + " = " + std::to_string(bad.value));
+    Rig rig(kind());
+    rig.start();
+    const auto spoilt = standin::Configuration(rig.config).set(bad.setting, bad.value);
+    spoilt.install();
+    ASSERT_EQ(rig.exports.load_config(spoilt.path().c_str()), 0);
+    rig.chip.signal_reset();
+    rig.step();
+    rig.await_bring_ups(2);
+    EXPECT_THAT(rig.errors(), ElementsAre(bad.error));
+    EXPECT_NEAR(rig.chip.frequency(), 1500, 3);
+  }
+}
+
 using FilteredNoise = EngineTest;
 VEXA_TEST_ENGINES(FilteredNoise, tessell2, tessell4);
 

@@ -245,6 +245,12 @@ TEST_P(Recovery, AScanFrequencyThatTheChipCannotTakeFailsTheLoad) {
       .set("DefaultScanFrequency", 4100)
       .install();
   EXPECT_THAT(errors_of_a_failed_reload(rig), Contains("Invalid frequency 410.0 kHz"));
+  // The NR50 puts its second frequency so many kHz below the first.
+  if (kind().chip == standin::ChipKind::nr50) {
+    standin::Configuration(rig.config).set("F2F1_Percentage", 150).install();
+    EXPECT_THAT(errors_of_a_failed_reload(rig),
+                Contains("Invalid F2F1_Percentage (150) for frequency 1500!"));
+  }
 }
 
 // The VX3310 engine falls back to the first configuration, which the index then names.

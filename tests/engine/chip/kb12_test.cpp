@@ -50,11 +50,19 @@ TEST_F(Driver, FallsBackToTheFirstFrequencyAndAdoptsIt) {
                           "couldn't find valid scan freq."));
 }
 
-TEST_F(Driver, AnEmptyTestConfigurationIsRefusedByTheTests) {
-  touch.man_test_frequency = panel.freq_config[1].frequency = 0;
-  configure();
-  EXPECT_EQ(setup_sense_test(chip), -1);
-  EXPECT_EQ(lines.back(), "Invalid manufacturing test frequency!");
+// Before it becomes current, so that the bring-up after the test can still program the chip.
+TEST_F(Driver, ATestConfigurationThatTheChipCannotTakeIsRefusedByTheTests) {
+  const struct {
+    uint16_t frequency;
+    const char* error;
+  } cases[] = {{0, "Invalid manufacturing test frequency!"}, {4100, "Invalid frequency 410.0 kHz"}};
+  for (const auto& bad : cases) {
+    touch.man_test_frequency = panel.freq_config[1].frequency = bad.frequency;
+    configure();
+    EXPECT_EQ(setup_sense_test(chip), -1);
+    EXPECT_EQ(lines.back(), bad.error);
+    EXPECT_EQ(chip.current_freq_config, &panel.freq_config[0]);
+  }
 }
 
 TEST_F(Driver, TheMainPartHasAtMostFortyRows) {
