@@ -4,7 +4,7 @@ namespace vexa::touch {
 namespace {
 
 // The position of the largest touch that is not coasting, whether it is reported or not. The
-// panel's far corner if there is none.
+// point of the two output ranges, as they stand, if there is none.
 Position reference_point(const TouchTable& table, const PanelGeometry& panel) {
   const TrackedTouch* largest = nullptr;
   for (const TrackedTouch& touch : table.touches) {
